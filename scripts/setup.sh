@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the project needs to build, run and test on a Debian machine.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake make pkg-config
+  # libraries
+  libgtest-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
+  # data embedded at build time
+  ca-certificates fonts-dejavu-core
+  # test tools: archives, local servers, certificates
+  zip unzip python3 openssl
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}" >&2
+$sudo apt-get update >&2
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellomar {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, <= U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// Removes Unicode White_Space characters from both ends of a UTF-8 text. U+FEFF is not
+// white space and stays.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// ASCII-only case folding and comparison; other bytes compare as they are.
+std::string ascii_lowercase(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view left, std::string_view right);
+
+}  // namespace vellomar

@@ -1,0 +1,31 @@
+#include "main/restart_request.h"
+
+namespace vellomar {
+
+std::pair<RestartRequest, RestartRequest> RestartRequest::create() {
+  auto cell = std::make_shared<Cell>();
+  return {RestartRequest(cell), RestartRequest(cell)};
+}
+
+void RestartRequest::store(const std::filesystem::path& executable) const {
+  std::lock_guard<std::mutex> hold(cell_->lock);
+  try {
+    cell_->path = executable;
+  } catch (...) {
+    cell_->broken = true;
+    throw;
+  }
+}
+
+std::optional<std::filesystem::path> RestartRequest::read() const {
+  std::lock_guard<std::mutex> hold(cell_->lock);
+  if (cell_->broken) return std::nullopt;
+  try {
+    return cell_->path;
+  } catch (...) {
+    cell_->broken = true;
+    throw;
+  }
+}
+
+}  // namespace vellomar

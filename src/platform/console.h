@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace vellomar::platform {
+
+// One line on standard output / standard error, ending in LF. A closed or missing stream
+// drops the line silently: the launcher is often started without any console attached.
+void write_stdout_line(std::string_view text);
+void write_stderr_line(std::string_view text);
+
+// Process-wide set-up done once at the entry point: writes to a closed pipe must fail
+// quietly instead of killing the process.
+void prepare_process();
+
+}  // namespace vellomar::platform

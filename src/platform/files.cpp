@@ -1,0 +1,128 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os_error.h"
+
+namespace vellomar::platform {
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+mode_t default_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+Result<void> write_all(int descriptor, std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(descriptor, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return fail(last_os_error_text());
+  std::string contents;
+  char buffer[65536];
+  while (true) {
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      std::string error = last_os_error_text();
+      ::close(descriptor);
+      return fail(error);
+    }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<size_t>(count));
+  }
+  ::close(descriptor);
+  return contents;
+}
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  mode_t mode = default_file_mode();
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
+    // Permission bits, not access(): a read-only file stays protected even for root.
+    if ((existing.st_mode & kAnyWriteBit) == 0) return fail(os_error_text(EACCES));
+    mode = existing.st_mode & 07777;
+  }
+
+  std::filesystem::path folder = path.parent_path();
+  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+  if (descriptor < 0) return fail(last_os_error_text());
+  std::filesystem::path temporary(name.data());
+
+  auto abandon = [&](std::string error) -> Result<void> {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return fail(std::move(error));
+  };
+  if (Result<void> written = write_all(descriptor, bytes); !written)
+    return abandon(written.error());
+  if (::fchmod(descriptor, mode) != 0) return abandon(last_os_error_text());
+  if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
+  if (::close(descriptor) != 0) {
+    std::string error = last_os_error_text();
+    ::unlink(temporary.c_str());
+    return fail(error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string error = last_os_error_text();
+    ::unlink(temporary.c_str());
+    return fail(error);
+  }
+  return {};
+}
+
+Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (is_read_only(to) && !platform::is_directory(to)) return fail(os_error_text(EACCES));
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
+  return {};
+}
+
+Result<void> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return fail(last_os_error_text());
+  return {};
+}
+
+bool is_directory(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_read_only(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
+}
+
+}  // namespace vellomar::platform

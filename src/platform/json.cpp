@@ -1,0 +1,177 @@
+#include "platform/json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vellomar::platform {
+namespace {
+
+// Builds a JsonValue tree from the library's event stream.
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return add(JsonValue{}); }
+  bool boolean(bool value) override { return add(JsonValue::make_bool(value)); }
+  bool number_integer(number_integer_t value) override {
+    JsonValue node;
+    node.kind = JsonValue::Kind::Integer;
+    node.integer = value;
+    return add(std::move(node));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return add(JsonValue::make_unsigned(value));
+  }
+  bool number_float(number_float_t value, const string_t& written) override {
+    JsonValue node;
+    node.kind = JsonValue::Kind::Float;
+    node.floating = value;
+    node.text = written;
+    return add(std::move(node));
+  }
+  bool string(string_t& value) override { return add(JsonValue::make_string(value)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override {
+    open_.push_back(JsonValue::make_object());
+    return true;
+  }
+  bool key(string_t& name) override {
+    open_.back().members.emplace_back(name, JsonValue{});
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    open_.push_back(JsonValue::make_array());
+    return true;
+  }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    error_ = error.what();
+    return false;
+  }
+
+  JsonValue take_root() { return std::move(root_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool add(JsonValue value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+    } else if (open_.back().kind == JsonValue::Kind::Object) {
+      open_.back().members.back().second = std::move(value);
+    } else {
+      open_.back().elements.push_back(std::move(value));
+    }
+    return true;
+  }
+  bool close() {
+    JsonValue finished = std::move(open_.back());
+    open_.pop_back();
+    return add(std::move(finished));
+  }
+
+  std::vector<JsonValue> open_;
+  JsonValue root_;
+  std::string error_;
+};
+
+nlohmann::ordered_json to_library_value(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::Null:
+      return nullptr;
+    case JsonValue::Kind::Bool:
+      return value.boolean;
+    case JsonValue::Kind::Integer:
+      return value.integer;
+    case JsonValue::Kind::Unsigned:
+      return value.unsigned_integer;
+    case JsonValue::Kind::Float:
+      return value.floating;
+    case JsonValue::Kind::String:
+      return value.text;
+    case JsonValue::Kind::Array: {
+      nlohmann::ordered_json array = nlohmann::ordered_json::array();
+      for (const JsonValue& element : value.elements)
+        array.push_back(to_library_value(element));
+      return array;
+    }
+    case JsonValue::Kind::Object: {
+      nlohmann::ordered_json object = nlohmann::ordered_json::object();
+      for (const auto& [name, member] : value.members)
+        object[name] = to_library_value(member);
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+JsonValue JsonValue::make_bool(bool value) {
+  JsonValue node;
+  node.kind = Kind::Bool;
+  node.boolean = value;
+  return node;
+}
+
+JsonValue JsonValue::make_string(std::string value) {
+  JsonValue node;
+  node.kind = Kind::String;
+  node.text = std::move(value);
+  return node;
+}
+
+JsonValue JsonValue::make_unsigned(uint64_t value) {
+  JsonValue node;
+  node.kind = Kind::Unsigned;
+  node.unsigned_integer = value;
+  return node;
+}
+
+JsonValue JsonValue::make_object() {
+  JsonValue node;
+  node.kind = Kind::Object;
+  return node;
+}
+
+JsonValue JsonValue::make_array() {
+  JsonValue node;
+  node.kind = Kind::Array;
+  return node;
+}
+
+Result<JsonValue> parse_json(std::string_view text) {
+  // The library skips a UTF-8 byte-order mark on its own; JSON text must not start with one.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    return fail("byte-order mark at the start of the text at line 1 column 1");
+  }
+  TreeBuilder builder;
+  bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                          nlohmann::json::input_format_t::json, true, false);
+  if (!parsed) return fail(builder.error().empty() ? "malformed JSON" : builder.error());
+  return builder.take_root();
+}
+
+const char* json_kind_name(JsonValue::Kind kind) {
+  switch (kind) {
+    case JsonValue::Kind::Null:
+      return "null";
+    case JsonValue::Kind::Bool:
+      return "boolean";
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Unsigned:
+    case JsonValue::Kind::Float:
+      return "number";
+    case JsonValue::Kind::String:
+      return "string";
+    case JsonValue::Kind::Array:
+      return "array";
+    case JsonValue::Kind::Object:
+      return "object";
+  }
+  return "value";
+}
+
+std::string to_pretty_json(const JsonValue& value) {
+  return to_library_value(value).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace vellomar::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+// A small JSON document model over the JSON library: strict reading (no comments, no
+// trailing commas, no byte-order mark, only white space after the value) that keeps every
+// object member in order, duplicates included, so record readers can apply their own rules.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vellomar::platform {
+
+struct JsonValue {
+  enum class Kind { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
+
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  int64_t integer = 0;            // Kind::Integer: a negative whole number
+  uint64_t unsigned_integer = 0;  // Kind::Unsigned: a whole number from 0 to 2^64-1
+  double floating = 0;  // Kind::Float: a fraction, an exponent, or a whole number too large
+  std::string text;     // Kind::String: the unescaped text; Kind::Float: the number as written
+  std::vector<JsonValue> elements;                         // Kind::Array
+  std::vector<std::pair<std::string, JsonValue>> members;  // Kind::Object, in document order
+
+  static JsonValue make_bool(bool value);
+  static JsonValue make_string(std::string value);
+  static JsonValue make_unsigned(uint64_t value);
+  static JsonValue make_object();
+  static JsonValue make_array();
+
+  bool is_number() const {
+    return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float;
+  }
+};
+
+// Parses exactly one JSON value; white space (space, tab, LF, CR) may surround it.
+// The error text comes from the JSON library and names the byte position.
+Result<JsonValue> parse_json(std::string_view text);
+
+// The value's name as used in error texts: "null", "boolean", "number", "string", ...
+const char* json_kind_name(JsonValue::Kind kind);
+
+// Pretty form: two-space indent, members in the order held, non-ASCII kept as UTF-8,
+// no final line feed.
+std::string to_pretty_json(const JsonValue& value);
+
+}  // namespace vellomar::platform

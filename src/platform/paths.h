@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vellomar::platform {
+
+// Full path of the running executable.
+Result<std::filesystem::path> current_executable_path();
+
+// The process's current working folder.
+Result<std::filesystem::path> current_directory();
+
+// The folder holding the running executable; else the current folder; else ".".
+std::filesystem::path launcher_folder();
+
+// The program's arguments after the program name, as UTF-8 texts.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+}  // namespace vellomar::platform

@@ -1,0 +1,215 @@
+#include "config/launcher_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TempDir;
+using testing::write_text;
+
+LauncherPrefs prefs_from(const std::string& contents) {
+  TempDir dir;
+  write_text(dir / "launcher.json", contents);
+  return load_launcher_prefs(dir / "launcher.json");
+}
+
+TEST(LoadLauncherPrefs, DefaultsWhenTheFileIsMissingAndCreatesNothing) {
+  TempDir dir;
+  LauncherPrefs prefs = load_launcher_prefs(dir / "launcher.json");
+  EXPECT_FALSE(prefs.skip_launcher);
+  EXPECT_TRUE(prefs.auto_update);
+  EXPECT_FALSE(prefs.skip_videos);
+  EXPECT_EQ(prefs.manifest_url, LauncherPrefs::default_manifest_url());
+  EXPECT_TRUE(prefs.wine_binary.empty());
+  EXPECT_TRUE(prefs.game_dir.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "launcher.json"));
+}
+
+TEST(LoadLauncherPrefs, DefaultEndpointIsHttpsOnTheConfiguredHostAtTheManifestPath) {
+  std::string url = LauncherPrefs::default_manifest_url();
+  EXPECT_EQ(url, "https://" + default_manifest_host() + "/vellomar/latest.json");
+}
+
+TEST(LoadLauncherPrefs, ReadsFieldsAndKeepsDefaultsForTheRest) {
+  struct Case {
+    const char* name;
+    std::string json;
+    LauncherPrefs expected;
+  };
+  LauncherPrefs no_auto;
+  no_auto.auto_update = false;
+  LauncherPrefs full{true, false, true, "https://mirror.example/x.json", "/usr/bin/wine", "/g"};
+  LauncherPrefs three_flags;
+  three_flags.skip_launcher = true;
+  three_flags.auto_update = false;
+  three_flags.skip_videos = true;
+  LauncherPrefs unicode;
+  unicode.game_dir = "C:\\Spiele\\Zoë";
+
+  const Case cases[] = {
+      {"empty object", "{}", LauncherPrefs{}},
+      {"one key", R"({"auto_update": false})", no_auto},
+      {"unknown keys skipped at any depth",
+       R"({"theme": {"x": [1, {"y": null}]}, "auto_update": false, "theme": 2})", no_auto},
+      {"all keys, any order",
+       R"({"game_dir": "/g", "wine_binary": "/usr/bin/wine", "skip_videos": true,
+           "manifest_url": "https://mirror.example/x.json", "auto_update": false,
+           "skip_launcher": true})",
+       full},
+      {"array of three booleans", "[true, false, true]", three_flags},
+      {"array of six", R"([true, false, true, "https://mirror.example/x.json",
+                           "/usr/bin/wine", "/g"])",
+       full},
+      {"empty array", "[]", LauncherPrefs{}},
+      {"escaped unicode key and value", R"({"game_\u0064ir": "C:\\Spiele\\Zo\u00eb"})", unicode},
+      {"white space around", " \r\n\t{}\n\n ", LauncherPrefs{}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(prefs_from(c.json), c.expected) << c.name;
+  }
+}
+
+TEST(LoadLauncherPrefs, AnyFaultGivesAllDefaults) {
+  const char* cases[] = {
+      R"({"skip_launcher": "true"})",                      // string, not boolean
+      R"({"skip_launcher": 1})",                           // number
+      R"({"skip_launcher": null})",                        // null
+      R"({"auto_update": false, "wine_binary": 3})",       // earlier fields read, then fault
+      R"({"auto_update": false, "auto_update": false})",   // repeated known key
+      R"({"auto_update": false,})",                        // trailing comma
+      R"({"auto_update": false} // comment)",              // comment
+      "\xEF\xBB\xBF{\"auto_update\": false}",              // byte-order mark
+      R"({"auto_update": false} {})",                      // second value
+      R"({"auto_update": false},)",                        // stray comma
+      R"([true, false, true, "u", "w", "g", "seventh"])",  // seventh element
+      R"([true, "false"])",                                // wrong type in array
+      R"({"Auto_Update": false, "auto_update": "x"})",     // keys compare with case
+      "true",
+      "null",
+      "12",
+      "\"text\"",
+      "",
+      "   ",
+      "{\"game_dir\": \"\xFF\"}",  // not UTF-8
+  };
+  for (const char* json : cases) {
+    EXPECT_EQ(prefs_from(json), LauncherPrefs{}) << json;
+  }
+}
+
+TEST(LoadLauncherPrefs, KeyCaseMattersAndUnknownCaseVariantsAreSkipped) {
+  LauncherPrefs prefs = prefs_from(R"({"Auto_Update": false, "SKIP_LAUNCHER": true})");
+  EXPECT_EQ(prefs, LauncherPrefs{});
+}
+
+TEST(LoadLauncherPrefs, AFolderInPlaceOfTheFileGivesDefaults) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "launcher.json");
+  EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), LauncherPrefs{});
+}
+
+TEST(LoadLauncherPrefs, EveryRejectedSuiteDocumentGivesDefaults) {
+  // Documents made by others that strict JSON must refuse.
+  auto folder = testing::shared_testdata_dir() / "json-test-suite" / "test_parsing";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  LauncherPrefs changed;
+  changed.auto_update = false;
+  size_t checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with("n_")) continue;
+    // Each refused document is put inside an otherwise valid file, so a reader that
+    // accepted it would show a changed value rather than the defaults.
+    std::string document = testing::read_text(entry.path());
+    EXPECT_EQ(prefs_from(document), LauncherPrefs{}) << name;
+    EXPECT_EQ(prefs_from("{\"auto_update\": false, \"x\": " + document + "}"), LauncherPrefs{})
+        << name << " as a member";
+    ++checked;
+  }
+  EXPECT_GT(checked, 150u);
+  EXPECT_EQ(prefs_from("{\"auto_update\": false, \"x\": {}}"), changed);
+}
+
+TEST(SaveLauncherPrefs, WritesTheExactPrettyForm) {
+  TempDir dir;
+  ASSERT_TRUE(save_launcher_prefs(LauncherPrefs{}, dir / "launcher.json"));
+  EXPECT_EQ(testing::read_text(dir / "launcher.json"),
+            "{\n"
+            "  \"skip_launcher\": false,\n"
+            "  \"auto_update\": true,\n"
+            "  \"skip_videos\": false,\n"
+            "  \"manifest_url\": \"" +
+                LauncherPrefs::default_manifest_url() +
+                "\",\n"
+                "  \"wine_binary\": \"\",\n"
+                "  \"game_dir\": \"\"\n"
+                "}");
+}
+
+TEST(SaveLauncherPrefs, RoundTripsEscapesAndReplacesUnknownKeys) {
+  TempDir dir;
+  write_text(dir / "launcher.json", R"({"extra": 1, "skip_videos": true})");
+  LauncherPrefs prefs = load_launcher_prefs(dir / "launcher.json");
+  prefs.wine_binary = "C:\\Proton \"8\"\t\u00e9";
+  prefs.game_dir = "/games/Burnout Paradise";
+  ASSERT_TRUE(save_launcher_prefs(prefs, dir / "launcher.json"));
+  std::string text = testing::read_text(dir / "launcher.json");
+  EXPECT_EQ(text.find("extra"), std::string::npos);
+  EXPECT_NE(text.find(R"("wine_binary": "C:\\Proton \"8\"\t)"
+                      "\u00e9\""),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), prefs);
+}
+
+TEST(SaveLauncherPrefs, ReportsTheSystemErrorAndKeepsAReadOnlyFile) {
+  TempDir dir;
+  write_text(dir / "launcher.json", "{}");
+  std::filesystem::permissions(dir / "launcher.json", std::filesystem::perms::owner_read);
+  Result<void> saved = save_launcher_prefs(LauncherPrefs{}, dir / "launcher.json");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(testing::read_text(dir / "launcher.json"), "{}");
+}
+
+TEST(ResolveGameDir, CommandLineThenExistingPreferenceThenLauncherFolder) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "game");
+  write_text(dir / "a-file", "");
+  std::filesystem::path launcher_folder = platform::launcher_folder();
+  std::string game = (dir / "game").string();
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> cli;
+    std::string preferred;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"command line wins, even missing", (dir / "missing").string(), game, dir / "missing"},
+      {"command line used untrimmed", " " + game, "", " " + game},
+      {"empty command line value", std::string(), game, ""},
+      {"preference trimmed", std::nullopt, " \t" + game + "\u3000\n", game},
+      {"preference names a file", std::nullopt, (dir / "a-file").string(), launcher_folder},
+      {"preference missing", std::nullopt, (dir / "missing").string(), launcher_folder},
+      {"preference blank", std::nullopt, "  ", launcher_folder},
+      {"no preference", std::nullopt, "", launcher_folder},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolve_game_dir(c.cli, c.preferred), c.expected) << c.name;
+  }
+}
+
+TEST(ResolveGameDir, FollowsALinkToAFolder) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "game");
+  std::filesystem::create_directory_symlink(dir / "game", dir / "link");
+  EXPECT_EQ(resolve_game_dir(std::nullopt, (dir / "link").string()), dir / "link");
+}
+
+}  // namespace
+}  // namespace vellomar

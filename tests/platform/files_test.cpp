@@ -1,0 +1,104 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/os_error.h"
+#include "support/test_support.h"
+
+namespace vellomar::platform {
+namespace {
+
+using vellomar::testing::read_text;
+using vellomar::testing::TempDir;
+using vellomar::testing::write_text;
+
+size_t entries_in(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+    ++count;
+  return count;
+}
+
+TEST(OsErrorText, NamesTheSystemMessageAndCode) {
+  EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error_text(13), "Permission denied (os error 13)");
+}
+
+TEST(WriteFileAtomic, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
+  TempDir dir;
+  auto target = dir / "settings.ini";
+  ASSERT_TRUE(write_file_atomic(target, "first"));
+  EXPECT_EQ(read_text(target), "first");
+  ASSERT_TRUE(write_file_atomic(target, "second, longer than the first"));
+  EXPECT_EQ(read_text(target), "second, longer than the first");
+  ASSERT_TRUE(write_file_atomic(target, ""));
+  EXPECT_EQ(read_text(target), "");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomic, KeepsTheModeOfAnExistingFile) {
+  TempDir dir;
+  auto target = dir / "launcher.json";
+  write_text(target, "old");
+  ::chmod(target.c_str(), 0640);
+  ASSERT_TRUE(write_file_atomic(target, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(WriteFileAtomic, RefusesAReadOnlyTargetAndKeepsIt) {
+  TempDir dir;
+  auto target = dir / "config.ini";
+  write_text(target, "precious");
+  ::chmod(target.c_str(), 0444);
+  Result<void> written = write_file_atomic(target, "clobbered");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(read_text(target), "precious");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomic, ReportsAMissingFolderAndAFolderTarget) {
+  TempDir dir;
+  Result<void> missing = write_file_atomic(dir / "no-such-folder" / "file", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+
+  std::filesystem::create_directory(dir / "folder");
+  Result<void> folder = write_file_atomic(dir / "folder", "x");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+}
+
+TEST(RenameReplace, ReplacesTargetsButNotReadOnlyOnes) {
+  TempDir dir;
+  write_text(dir / "new", "new");
+  write_text(dir / "old", "old");
+  ASSERT_TRUE(rename_replace(dir / "new", dir / "old"));
+  EXPECT_EQ(read_text(dir / "old"), "new");
+  EXPECT_FALSE(path_exists(dir / "new"));
+
+  write_text(dir / "newer", "newer");
+  ::chmod((dir / "old").c_str(), 0444);
+  Result<void> refused = rename_replace(dir / "newer", dir / "old");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(read_text(dir / "old"), "new");
+  EXPECT_TRUE(path_exists(dir / "newer"));
+}
+
+TEST(ReadFile, GivesBytesOrTheSystemError) {
+  TempDir dir;
+  write_text(dir / "bytes", std::string("a\0b\r\n", 5));
+  Result<std::string> bytes = read_file(dir / "bytes");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, std::string("a\0b\r\n", 5));
+  Result<std::string> missing = read_file(dir / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace vellomar::platform

@@ -1,0 +1,59 @@
+#pragma once
+
+// Helpers shared by the tests: temporary folders, small files, and running the real
+// launcher executable with captured output.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vellomar::testing {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_text(const std::filesystem::path& path, const std::string& contents);
+std::string read_text(const std::filesystem::path& path);
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::filesystem::path working_dir;                             // empty: inherit
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top
+  std::vector<std::string> unset_environment;                    // removed first
+  bool close_stdout = false;  // start with standard output closed
+  int timeout_seconds = 60;
+};
+
+// Runs a program to its end, capturing both output streams.
+ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const RunOptions& options = {});
+
+// The built launcher.
+std::filesystem::path launcher_binary();
+
+// Copies the built launcher into a folder (as `name`) so a test owns its launcher folder.
+std::filesystem::path install_launcher_copy(const std::filesystem::path& folder,
+                                            const std::string& name = "vellomar-launcher");
+
+// The shared test data folder beside the project.
+std::filesystem::path shared_testdata_dir();
+
+}  // namespace vellomar::testing
