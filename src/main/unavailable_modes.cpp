@@ -10,20 +10,4 @@ int report_mode_unavailable(std::string_view what) {
   return 1;
 }
 
-int run_update_report_mode(const StartContext&) {
-  return report_mode_unavailable("The update report (--check-update)");
-}
-
-int run_update_only_mode(const StartContext&) {
-  return report_mode_unavailable("Updating (--update-only)");
-}
-
-int boot_game_directly(const StartContext&, bool) {
-  return report_mode_unavailable("The direct boot (--skip-launcher)");
-}
-
-int run_launcher_window(const StartContext&, bool) {
-  return report_mode_unavailable("The launcher window");
-}
-
 }  // namespace vellomar
