@@ -10,8 +10,8 @@ packages=(
   libgtest-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
   # data embedded at build time
   ca-certificates fonts-dejavu-core
-  # test tools: archives, local servers, certificates
-  zip unzip python3 openssl
+  # test and benchmark tools: archives, local servers, certificates, the peer pipeline
+  zip unzip python3 openssl curl time
 )
 
 missing=()
