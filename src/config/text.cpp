@@ -67,6 +67,23 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    Decoded decoded = decode_at(text, at);
+    if (decoded.length == 0) {
+      shown += "\uFFFD";
+      ++at;
+    } else {
+      shown.append(text.substr(at, decoded.length));
+      at += decoded.length;
+    }
+  }
+  return shown;
+}
+
 std::string_view trim_unicode_whitespace(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {

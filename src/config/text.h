@@ -8,6 +8,10 @@ namespace vellomar {
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, <= U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
+// The text with every byte that does not start a well-formed UTF-8 sequence replaced by
+// U+FFFD, for showing texts that come from outside (paths, for instance) in messages.
+std::string replace_invalid_utf8(std::string_view text);
+
 // Removes Unicode White_Space characters from both ends of a UTF-8 text. U+FEFF is not
 // white space and stays.
 std::string_view trim_unicode_whitespace(std::string_view text);

@@ -1,9 +1,61 @@
+#include <string>
+#include <vector>
+
+#include "config/game_config.h"
+#include "config/save_slots.h"
+#include "main/game_launch.h"
 #include "main/run_modes.h"
+#include "platform/console.h"
 
 namespace vellomar {
+namespace {
 
-int boot_game_directly(const StartContext&, bool) {
-  return report_mode_unavailable("The direct boot (--skip-launcher)");
+// This build has no update engine yet, so an update before the boot cannot run; the boot
+// says so in the line a failed update gives and goes on with the installed game.
+void report_update_unavailable() {
+  platform::write_stderr_line(
+      "[vellomar] Auto-update skipped (updates are not available in this build); booting "
+      "installed game.");
+}
+
+uint64_t boot_slot(const LaunchArgs& args, const GameConfig& config) {
+  if (args.save_slot && *args.save_slot >= 1 && *args.save_slot <= kSlotCount)
+    return *args.save_slot;
+  return config.save_slot;
+}
+
+// The command line's name exactly as typed (the launch trims it); else the slot's own name.
+std::string boot_player_name(const LaunchArgs& args, const std::vector<ProfileSlot>& slots,
+                             uint64_t slot) {
+  if (args.player_name) return *args.player_name;
+  size_t index = slot == 0 ? 0 : slot - 1;
+  return index < slots.size() ? slots[index].license_name : std::string();
+}
+
+}  // namespace
+
+// Boots the game without the window and waits for it. The command line's slot and name
+// serve this one launch: nothing is written to config.ini, slot.ini or launcher.json.
+int boot_game_directly(const StartContext& context, bool auto_update) {
+  if (auto_update) report_update_unavailable();
+
+  GameConfig config = load_game_config(context.game_dir);
+  uint64_t slot = boot_slot(context.args, config);
+  std::vector<ProfileSlot> slots = scan_save_slots(context.game_dir);
+
+  LaunchRequest request;
+  request.game_dir = context.game_dir;
+  request.save_slot = std::to_string(slot);
+  request.player_name = boot_player_name(context.args, slots, slot);
+  request.wine_binary = context.prefs.wine_binary;
+  request.extra_args = context.args.extra_args;
+  request.skip_videos = context.prefs.skip_videos;
+
+  if (Result<void> launched = launch_game(request, true); !launched) {
+    platform::write_stderr_line("[vellomar] " + launched.error());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace vellomar

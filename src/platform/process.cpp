@@ -43,6 +43,14 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 }
 
 Result<pid_t> spawn(const ProcessSpec& spec) {
+  // A relative program path names a file seen from the launcher's own folder, as it does on
+  // Windows; here the child changes folder before it runs the program, so anchor it first.
+  std::filesystem::path program = spec.program;
+  if (program.is_relative() && !spec.working_dir.empty()) {
+    std::error_code error;
+    program = std::filesystem::absolute(program, error);
+    if (error) return fail(os_error_text(error));
+  }
   std::vector<std::string> argument_texts;
   argument_texts.push_back(spec.program.string());
   for (const std::string& argument : spec.arguments)
@@ -66,8 +74,7 @@ Result<pid_t> spawn(const ProcessSpec& spec) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
-  int status =
-      posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  int status = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (status != 0) return fail(os_error_text(status));

@@ -42,5 +42,22 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(equals_ignoring_ascii_case("abc", "abcd"));
 }
 
+TEST(ReplaceInvalidUtf8, MarksEachStrayByteAndKeepsValidText) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Zo\u00eb \U0001F600", "Zo\u00eb \U0001F600"},
+      {"Spiele\xE9", "Spiele\uFFFD"},
+      {"a\xFF\xFEz", "a\uFFFD\uFFFDz"},
+      {"\xE2\x82", "\uFFFD\uFFFD"},            // a cut-off sequence
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(replace_invalid_utf8(c.input), c.expected) << c.input;
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -63,6 +63,25 @@ TEST(RunProcess, ReportsAMissingProgramOrFolder) {
   EXPECT_FALSE(run_process_and_wait(missing_folder));
 }
 
+TEST(RunProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheChildsFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "games" / "bp");
+  write_recorder(dir);
+  std::filesystem::rename(dir / "recorder", dir / "games" / "bp" / "recorder");
+  ProcessSpec spec;
+  spec.program = std::filesystem::path("games") / "bp" / "recorder";
+  spec.working_dir = std::filesystem::path("games") / "bp";
+  spec.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
+
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Result<int> status = run_process_and_wait(spec);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(read_text(dir / "out.txt"),
+            "cwd=" + (dir / "games" / "bp").string() + "\nprobe=unset\n");
+}
+
 TEST(StartProcessDetached, RunsWithoutWaitingAndLeavesNoZombie) {
   TempDir dir;
   ProcessSpec spec;

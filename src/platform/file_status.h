@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/result.h"
+
+namespace vellomar::platform {
+
+// What the launcher needs to know about a file system entry. Links are always followed: a
+// link to a save file is that save file, and a link that leads nowhere is no entry at all.
+struct FileStatus {
+  enum class Kind { Regular, Directory, Other };
+
+  Kind kind = Kind::Other;
+  uint64_t size = 0;                      // bytes; meaningful for regular files
+  std::chrono::sys_seconds last_write{};  // last modification, whole seconds, UTC
+};
+
+Result<FileStatus> file_status(const std::filesystem::path& path);
+
+// True when the path names a regular file, links followed; false for folders, missing
+// entries and entries whose metadata cannot be read.
+bool is_regular_file(const std::filesystem::path& path);
+
+}  // namespace vellomar::platform

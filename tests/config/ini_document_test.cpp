@@ -1,0 +1,148 @@
+#include "config/ini_document.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TempDir;
+using testing::write_text;
+
+IniDocument loaded_from(const std::string& contents) {
+  TempDir dir;
+  write_text(dir / "file.ini", contents);
+  return IniDocument::load(dir / "file.ini");
+}
+
+// What a file becomes after one load and render: the shape every rule of the format shows in.
+TEST(IniDocument, LoadAndRenderKeepSectionsAndKeysInFirstOrderAndCase) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string rendered;
+  };
+  const Case cases[] = {
+      {"headers in two cases are one section, named as first seen",
+       "[display]\nWidth=1\n[Other]\nx=1\n[Display]\nHeight=2\n",
+       "[display]\r\nWidth=1\r\nHeight=2\r\n[Other]\r\nx=1\r\n"},
+      {"a repeated key keeps its first case and place and its last value",
+       "[S]\nWidth=1\nother=2\nWIDTH=3\n", "[S]\r\nWidth=3\r\nother=2\r\n"},
+      {"keys before any header render first, without a header", "A=1\n[Display]\nWidth=1\n",
+       "A=1\r\n[Display]\r\nWidth=1\r\n"},
+      {"an empty header joins the keys that stood before the first header",
+       "A=1\n[S]\nb=2\n[]\nC=3\n[  ]\nD=4\n", "A=1\r\nC=3\r\nD=4\r\n[S]\r\nb=2\r\n"},
+      {"a header followed by a comment is no header", "[S]\na=1\n[T] ; note\nb=2\n",
+       "[S]\r\na=1\r\nb=2\r\n"},
+      {"comments and blank lines go", "; top\n\n# hash\n[S]\n   ; indented\n\t\na=1\n\n",
+       "[S]\r\na=1\r\n"},
+      {"spaces around names and values go, a semicolon in a value stays",
+       "[ Spaced ]\n  Width = 1280  \nk = a ; b = c\n",
+       "[Spaced]\r\nWidth=1280\r\nk=a ; b = c\r\n"},
+      {"every Unicode white space is trimmed",
+       "\u3000[\u00A0S\u2003]\u0085\n\u2028k\u202F=\u205Fv\u1680\n", "[S]\r\nk=v\r\n"},
+      {"empty key and empty value are kept", "[S]\n=v\nk=\n", "[S]\r\n=v\r\nk=\r\n"},
+      {"a line without an equals sign is dropped", "[S]\njust words\nk=v\n", "[S]\r\nk=v\r\n"},
+      {"doubled brackets keep the inner pair", "[[S]]\nk=v\n", "[[S]]\r\nk=v\r\n"},
+      {"a lone bracket is not a header", "[\n]\nk=v\n", "k=v\r\n"},
+      {"CRLF lines, and no LF after the last line", "[S]\r\na=1\r\nb=2", "[S]\r\na=1\r\nb=2\r\n"},
+      {"a CR not before LF is an ordinary character", "[S]\ra=1\nk=1\rj=2\n",
+       "[S]\ra=1\r\nk=1\rj=2\r\n"},
+      {"a header without keys renders alone", "[Empty]\n[S]\nk=v\n", "[Empty]\r\n[S]\r\nk=v\r\n"},
+      {"a byte-order mark hides the first header", "\uFEFF[S]\nk=v\n", "k=v\r\n"},
+      {"a byte-order mark joins the first key", "\uFEFFk=v\n", "\uFEFFk=v\r\n"},
+      // Written after [A], the unnamed keys would belong to [A] on the next load.
+      {"an unnamed section after other sections renders first", "[A]\nx=1\n[]\ny=2\n",
+       "y=2\r\n[A]\r\nx=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string rendered = loaded_from(c.file).to_text();
+    EXPECT_EQ(rendered, c.rendered) << c.name;
+    EXPECT_EQ(IniDocument::parse(rendered).to_text(), rendered) << c.name << " (second pass)";
+  }
+}
+
+TEST(IniDocument, LookupsIgnoreAsciiCaseOnly) {
+  IniDocument ini = loaded_from(
+      "[display]\nWidth=1280\n[Display]\nHeight=720\n[Café]\nÉté=yes\n"
+      "[S]\n=empty key\nspaced = a = b \n");
+  EXPECT_EQ(ini.get("DISPLAY", "width"), "1280");
+  EXPECT_EQ(ini.get("Display", "HEIGHT"), "720");
+  EXPECT_EQ(ini.get("CAFé", "Été"), "yes");         // ASCII letters fold,
+  EXPECT_EQ(ini.get("CAFÉ", "Été"), std::nullopt);  // but É and é stay different
+  EXPECT_EQ(ini.get("Café", "été"), std::nullopt);
+  EXPECT_EQ(ini.get("S", ""), "empty key");
+  EXPECT_EQ(ini.get("S", "spaced"), "a = b");
+  EXPECT_EQ(ini.get("Missing", "Width"), std::nullopt);
+  EXPECT_EQ(ini.get("Display", "Missing"), std::nullopt);
+  EXPECT_EQ(ini.get("Displa", "Width"), std::nullopt);
+}
+
+TEST(IniDocument, FindsAKeyInALaterSectionOfTheSameName) {
+  // Only documents assembled by hand can hold two sections of one name; look-ups still find
+  // the first section that has the key.
+  IniDocument ini;
+  ini.sections = {IniSection{"S", {IniEntry{"a", "1"}}}, IniSection{"s", {IniEntry{"b", "2"}}}};
+  EXPECT_EQ(ini.get("S", "b"), "2");
+  EXPECT_EQ(ini.get("s", "a"), "1");
+}
+
+TEST(IniDocument, ReadsWholeSigned32BitNumbersOnly) {
+  struct Case {
+    const char* value;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"+8", 8},
+      {"-0", 0},
+      {"007", 7},
+      {"-12", -12},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"8.0", -99},
+      {"1e3", -99},
+      {"+", -99},
+      {"-", -99},
+      {"2147483648", -99},
+      {"-2147483649", -99},
+      {"0x10", -99},
+      {"", -99},
+      {" 8", -99},
+      {"8 ", -99},
+      {"99999999999999999999", -99},
+  };
+  for (const Case& c : cases) {
+    IniDocument ini;
+    ini.set("S", "k", c.value);  // set stores the value as given, spaces included
+    EXPECT_EQ(ini.get_i32("s", "K", -99), c.expected) << '"' << c.value << '"';
+  }
+  EXPECT_EQ(IniDocument{}.get_i32("S", "k", 42), 42);
+  EXPECT_EQ(loaded_from("[S]\nk=\n").get_i32("S", "k", 42), 42);
+}
+
+TEST(IniDocument, SetReplacesInPlaceOrAppendsAtTheEnd) {
+  IniDocument ini = loaded_from("[Display]\nwidth=1\nHeight=2\n[Other]\nx=1\n");
+  ini.set("DISPLAY", "WIDTH", "1280");  // stored key and place kept
+  ini.set("display", "VSync", "1");     // new key after the existing ones
+  ini.set("Profile", "SaveSlot", "3");  // new section after all sections
+  ini.set("PROFILE", "LicenseName", "");
+  EXPECT_EQ(ini.to_text(),
+            "[Display]\r\nwidth=1280\r\nHeight=2\r\nVSync=1\r\n[Other]\r\nx=1\r\n"
+            "[Profile]\r\nSaveSlot=3\r\nLicenseName=\r\n");
+}
+
+TEST(IniDocument, UnreadableSourcesGiveAnEmptyDocument) {
+  TempDir dir;
+  write_text(dir / "comments.ini", "; only\n# comments\n\n");
+  write_text(dir / "latin1.ini", "[S]\nname=Zo\xEB\n");
+  std::filesystem::create_directory(dir / "folder.ini");
+  for (const char* name : {"comments.ini", "latin1.ini", "folder.ini", "missing.ini"}) {
+    IniDocument ini = IniDocument::load(dir / name);
+    EXPECT_TRUE(ini.sections.empty()) << name;
+    EXPECT_EQ(ini.to_text(), "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace vellomar

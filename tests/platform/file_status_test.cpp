@@ -1,0 +1,111 @@
+#include "platform/file_status.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/file_copy.h"
+#include "platform/folders.h"
+#include "platform/local_time.h"
+#include "support/scoped_environment.h"
+#include "support/test_support.h"
+
+namespace vellomar::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using vellomar::testing::read_text;
+using vellomar::testing::ScopedEnvironment;
+using vellomar::testing::TempDir;
+using vellomar::testing::write_text;
+
+std::chrono::sys_seconds utc(std::chrono::year_month_day day, std::chrono::seconds time) {
+  return std::chrono::sys_days(day) + time;
+}
+
+void set_last_write(const std::filesystem::path& path, std::chrono::sys_seconds moment) {
+  timespec times[2] = {{moment.time_since_epoch().count(), 0},
+                       {moment.time_since_epoch().count(), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {
+  TempDir dir;
+  write_text(dir / "save", "12345");
+  auto written = utc(std::chrono::year{2024} / 3 / 7, 21h + 5min + 42s);
+  set_last_write(dir / "save", written);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(dir / "save", dir / "link");
+  std::filesystem::create_symlink(dir / "absent", dir / "dangling");
+
+  for (const char* name : {"save", "link"}) {
+    Result<FileStatus> status = file_status(dir / name);
+    ASSERT_TRUE(status) << name;
+    EXPECT_EQ(status->kind, FileStatus::Kind::Regular) << name;
+    EXPECT_EQ(status->size, 5u) << name;
+    EXPECT_EQ(status->last_write, written) << name;
+    EXPECT_TRUE(platform::is_regular_file(dir / name)) << name;
+  }
+  ASSERT_TRUE(file_status(dir / "folder"));
+  EXPECT_EQ(file_status(dir / "folder")->kind, FileStatus::Kind::Directory);
+  EXPECT_FALSE(platform::is_regular_file(dir / "folder"));
+
+  for (const char* name : {"absent", "dangling"}) {
+    Result<FileStatus> status = file_status(dir / name);
+    ASSERT_FALSE(status) << name;
+    EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
+    EXPECT_FALSE(platform::is_regular_file(dir / name)) << name;
+  }
+}
+
+TEST(LocalTimeText, ConvertsToTheCurrentZoneIncludingItsSummerTime) {
+  struct Case {
+    const char* zone;
+    std::chrono::sys_seconds moment;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // One hour east of UTC, no summer time: the last half hour of a year moves into the next.
+      {"<+01>-1", utc(std::chrono::year{2023} / 12 / 31, 23h + 30min), "2024-01-01 00:30"},
+      {"UTC0", utc(std::chrono::year{2024} / 3 / 7, 21h + 5min + 59s), "2024-03-07 21:05"},
+      {"<-03>3", utc(std::chrono::year{2024} / 1 / 1, 1h), "2023-12-31 22:00"},
+      // Central European rules: summer time in July, standard time in January.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", utc(std::chrono::year{2024} / 7 / 1, 10h), "2024-07-01 12:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", utc(std::chrono::year{2024} / 1 / 1, 10h), "2024-01-01 11:00"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment zone("TZ", c.zone);
+    EXPECT_EQ(local_time_text(c.moment, "%Y-%m-%d %H:%M"), c.expected) << c.zone;
+  }
+}
+
+TEST(CreateFolders, MakesEveryMissingParentAndAcceptsAnExistingFolder) {
+  TempDir dir;
+  auto nested = dir / "Memcard" / "Slot3";
+  ASSERT_TRUE(create_folders(nested));
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(create_folders(nested));
+
+  write_text(dir / "file", "x");
+  Result<void> blocked = create_folders(dir / "file" / "below");
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error(), "Not a directory (os error 20)");
+}
+
+TEST(CopyFileReplacing, ReplacesTheTargetAndReportsAMissingSource) {
+  TempDir dir;
+  write_text(dir / "from", "new save");
+  write_text(dir / "to", "an older and longer save");
+  ASSERT_TRUE(copy_file_replacing(dir / "from", dir / "to"));
+  EXPECT_EQ(read_text(dir / "to"), "new save");
+  EXPECT_EQ(read_text(dir / "from"), "new save");
+
+  Result<void> missing = copy_file_replacing(dir / "absent", dir / "to");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(read_text(dir / "to"), "new save");
+}
+
+}  // namespace
+}  // namespace vellomar::platform
