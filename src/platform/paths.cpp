@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -33,6 +34,22 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i)
     arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+Result<std::vector<std::string>> current_process_arguments() {
+  // Each argument, empty ones included, ends in a NUL byte.
+  Result<std::string> command_line = read_file("/proc/self/cmdline");
+  if (!command_line) return fail(command_line.error());
+  std::vector<std::string> arguments;
+  size_t start = 0;
+  while (start < command_line->size()) {
+    size_t end = command_line->find('\0', start);
+    if (end == std::string::npos) end = command_line->size();
+    arguments.push_back(command_line->substr(start, end - start));
+    start = end + 1;
+  }
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
 

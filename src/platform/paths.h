@@ -20,4 +20,8 @@ std::filesystem::path launcher_folder();
 // The program's arguments after the program name, as UTF-8 texts.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
+// The running process's own arguments after the program name, exactly as it was started with
+// them; for code that has no access to main's argv.
+Result<std::vector<std::string>> current_process_arguments();
+
 }  // namespace vellomar::platform

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Builds a runtime archive of about the given size for the update benchmark.
+
+The tree looks like a game runtime: an executable, libraries, packs and media in a few
+folders, file sizes spread from a few KiB to tens of MiB. About half of the archive is random
+data (stored, as media and packed assets are) and the other half token-like data that deflate
+shrinks to roughly 40 %. The zip command packs it. The same size and seed give the same tree.
+
+Usage: make_runtime_archive.py --size-mib N --tree DIR --out FILE [--seed S]
+"""
+
+import argparse
+import math
+import os
+import random
+import shutil
+import subprocess
+
+MIB = 1 << 20
+FOLDERS = ["bin", "data", "data/packs", "data/audio", "data/video", "shaders", "maps/city",
+           "maps/island", "ui"]
+
+
+def token_corpus(generator, size):
+    """Text-like bytes: random tokens from a fixed vocabulary."""
+    vocabulary = [generator.randbytes(generator.randint(3, 12)) for _ in range(2048)]
+    parts = []
+    length = 0
+    while length < size:
+        token = generator.choice(vocabulary)
+        parts.append(token)
+        length += len(token)
+    return b"".join(parts)
+
+
+def file_sizes(generator, budget, largest):
+    """Sizes spread evenly on a log scale from 4 KiB to `largest`, adding up to `budget`."""
+    sizes = []
+    left = budget
+    while left > 0:
+        size = int(math.exp(generator.uniform(math.log(4096), math.log(largest))))
+        size = min(size, left)
+        sizes.append(size)
+        left -= size
+    return sizes
+
+
+def write_random(path, generator, size):
+    with open(path, "wb") as out:
+        left = size
+        while left > 0:
+            chunk = min(left, 4 * MIB)
+            out.write(generator.randbytes(chunk))
+            left -= chunk
+
+
+def write_compressible(path, generator, corpus, size):
+    # Slices from random places of a corpus far larger than deflate's 32 KiB window, so the
+    # data compresses by its content, not by repeating itself.
+    with open(path, "wb") as out:
+        left = size
+        while left > 0:
+            chunk = min(left, 256 * 1024)
+            start = generator.randrange(0, len(corpus) - chunk)
+            out.write(corpus[start:start + chunk])
+            left -= chunk
+
+
+def build_tree(tree, size_mib, seed):
+    generator = random.Random(seed)
+    corpus = token_corpus(generator, 8 * MIB)
+    target = size_mib * MIB
+    largest = max(64 * 1024, min(64 * MIB, target // 8))
+
+    if os.path.exists(tree):
+        shutil.rmtree(tree)
+    for folder in FOLDERS:
+        os.makedirs(os.path.join(tree, folder))
+
+    write_compressible(os.path.join(tree, "Burnout_PC.exe"), generator, corpus,
+                       min(16 * MIB, target // 16))
+    count = 1
+    # Stored (random) files end in .pak so that zip does not try to deflate them.
+    for size in file_sizes(generator, int(target * 0.55), largest):
+        folder = generator.choice(FOLDERS)
+        write_random(os.path.join(tree, folder, "asset_%05d.pak" % count), generator, size)
+        count += 1
+    for size in file_sizes(generator, int(target * 1.05), largest):
+        folder = generator.choice(FOLDERS)
+        write_compressible(os.path.join(tree, folder, "part_%05d.dat" % count), generator, corpus,
+                           size)
+        count += 1
+    return count
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--size-mib", type=int, required=True)
+    parser.add_argument("--tree", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--seed", type=int, default=2024)
+    args = parser.parse_args()
+
+    count = build_tree(args.tree, args.size_mib, args.seed)
+    out = os.path.abspath(args.out)
+    if os.path.exists(out):
+        os.remove(out)
+    subprocess.run(["zip", "-q", "-r", "-X", "-n", ".pak", out, "."], cwd=args.tree, check=True)
+    print("%s: %d files, %.1f MiB" % (out, count, os.path.getsize(out) / MIB))
+
+
+if __name__ == "__main__":
+    main()

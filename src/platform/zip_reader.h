@@ -1,0 +1,97 @@
+#pragma once
+
+// Reading ZIP archives: the archive's directory in its own order, each entry's name as stored,
+// and a streaming reader of an entry's bytes. Only stored and deflated entries are read; the
+// CRC-32 of each entry is checked as it is read.
+//
+// Error texts: "invalid Zip archive: {}" and "unsupported Zip archive: {}" with a detail,
+// "i/o error" when the archive cannot be read, and while an entry is read "Invalid checksum",
+// "corrupt deflate stream" or "incomplete deflate stream".
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/result.h"
+
+struct zip;
+struct zip_file;
+
+namespace vellomar::platform {
+
+class ZipArchive;
+
+// The archive file opened for reading, before its directory has been read.
+class ZipArchiveFile {
+ public:
+  ZipArchiveFile(ZipArchiveFile&& other) noexcept;
+  ZipArchiveFile& operator=(ZipArchiveFile&& other) noexcept;
+  ZipArchiveFile(const ZipArchiveFile&) = delete;
+  ZipArchiveFile& operator=(const ZipArchiveFile&) = delete;
+  ~ZipArchiveFile();
+
+ private:
+  friend Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path);
+  friend Result<ZipArchive> read_zip_directory(ZipArchiveFile file);
+  explicit ZipArchiveFile(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_ = -1;
+};
+
+// One entry being read.
+class ZipEntryReader {
+ public:
+  ZipEntryReader(ZipEntryReader&& other) noexcept;
+  ZipEntryReader& operator=(ZipEntryReader&& other) noexcept;
+  ZipEntryReader(const ZipEntryReader&) = delete;
+  ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+  ~ZipEntryReader();
+
+  // Up to buffer.size() decompressed bytes; 0 at the end of the entry. A checksum mismatch
+  // shows only on the read that reaches the end, after every byte has been handed out, so
+  // callers must not trust the bytes until a read has returned 0.
+  Result<size_t> read(std::span<char> buffer);
+
+ private:
+  friend class ZipArchive;
+  ZipEntryReader(zip_file* file, uint64_t size, bool deflated)
+      : file_(file), size_(size), deflated_(deflated) {}
+  zip_file* file_ = nullptr;
+  uint64_t size_ = 0;       // the size the directory announces
+  uint64_t delivered_ = 0;  // bytes handed out so far
+  bool deflated_ = false;
+};
+
+class ZipArchive {
+ public:
+  ZipArchive(ZipArchive&& other) noexcept;
+  ZipArchive& operator=(ZipArchive&& other) noexcept;
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+  ~ZipArchive();
+
+  // Number of entries in the central directory.
+  uint64_t entry_count() const;
+
+  // The entry's name exactly as the archive stores it, without any conversion of its
+  // encoding. (The reader shows a NUL byte inside a stored name as a space.)
+  Result<std::string> entry_name(uint64_t index) const;
+
+  // Opens an entry for reading. Encrypted entries and compression methods other than stored
+  // and deflate are refused.
+  Result<ZipEntryReader> open_entry(uint64_t index);
+
+ private:
+  friend Result<ZipArchive> read_zip_directory(ZipArchiveFile file);
+  explicit ZipArchive(zip* archive) : archive_(archive) {}
+  zip* archive_ = nullptr;
+};
+
+// Opens the archive file; a failure gives the system's error text.
+Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path);
+
+// Reads the archive's central directory; the archive then owns the file.
+Result<ZipArchive> read_zip_directory(ZipArchiveFile file);
+
+}  // namespace vellomar::platform

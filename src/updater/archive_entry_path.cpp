@@ -1,0 +1,73 @@
+#include "updater/archive_entry_path.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "config/text.h"
+
+namespace vellomar {
+namespace {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name) {
+  if (entry_name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!entry_name.empty() && (entry_name[0] == '/' || entry_name[0] == '\\')) return std::nullopt;
+  if (entry_name.size() >= 2 && is_ascii_letter(entry_name[0]) && entry_name[1] == ':') {
+    return std::nullopt;
+  }
+
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= entry_name.size()) {
+    size_t end = entry_name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = entry_name.size();
+    std::string_view part = entry_name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  // Nothing left names the game folder itself; a file written there would land beside it.
+  if (parts.empty()) return std::nullopt;
+
+  // Joined into one relative text so that no single part can act as a root of its own.
+  std::string joined;
+  for (std::string_view part : parts) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  return std::filesystem::path(joined);
+}
+
+bool is_player_data_path(const std::filesystem::path& relative) {
+  static constexpr std::array<std::string_view, 4> kPlayerOwned = {"mods", "memcard", "config.ini",
+                                                                   "launcher.json"};
+  if (relative.empty()) return false;
+  std::string first = relative.begin()->string();
+  for (std::string_view name : kPlayerOwned) {
+    if (equals_ignoring_ascii_case(first, name)) return true;
+  }
+  return false;
+}
+
+bool names_directory(std::string_view entry_name) {
+  return !entry_name.empty() && (entry_name.back() == '/' || entry_name.back() == '\\');
+}
+
+std::filesystem::path staging_path(const std::filesystem::path& target) {
+  std::filesystem::path staging = target;
+  staging.replace_extension("new.tmp");
+  return staging;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,13 @@
+// Stands in for a launcher that has just replaced itself: it restarts the program named in
+// VELLOMAR_PROBE_TARGET with its own arguments, as the launcher does, and exits.
+
+#include "platform/process.h"
+#include "updater/launcher_restart.h"
+
+int main() {
+  std::optional<std::string> target =
+      vellomar::platform::environment_variable("VELLOMAR_PROBE_TARGET");
+  if (!target) return 2;
+  vellomar::restart_launcher(*target);
+  return 0;
+}

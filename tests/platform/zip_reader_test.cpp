@@ -1,0 +1,102 @@
+#include "platform/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "support/zip_fixtures.h"
+
+namespace vellomar::platform {
+namespace {
+
+using vellomar::testing::read_text;
+using vellomar::testing::zip_fixtures_dir;
+
+ZipArchive open_fixture(const std::string& name) {
+  Result<ZipArchiveFile> file = open_zip_file(zip_fixtures_dir() / name);
+  if (!file) throw std::runtime_error(file.error());
+  Result<ZipArchive> archive = read_zip_directory(std::move(*file));
+  if (!archive) throw std::runtime_error(archive.error());
+  return std::move(*archive);
+}
+
+// Reads the whole entry in pieces of `piece` bytes; the error text if a read fails.
+Result<std::string> read_entry(ZipArchive& archive, uint64_t index, size_t piece) {
+  Result<ZipEntryReader> entry = archive.open_entry(index);
+  if (!entry) return fail(entry.error());
+  std::string bytes;
+  std::vector<char> buffer(piece);
+  while (true) {
+    Result<size_t> count = entry->read(buffer);
+    if (!count) return fail(count.error() + " after " + std::to_string(bytes.size()) + " bytes");
+    if (*count == 0) return bytes;
+    EXPECT_LE(*count, piece);
+    bytes.append(buffer.data(), *count);
+  }
+}
+
+TEST(ZipReader, ListsEntriesInDirectoryOrderWithTheirStoredNames) {
+  ZipArchive archive = open_fixture("reader.zip");
+  ASSERT_EQ(archive.entry_count(), 5u);
+  // Unsorted order kept; a legacy code-page byte (0x82) stays as it is instead of being
+  // converted; a UTF-8 name comes as UTF-8.
+  std::vector<std::string> expected = {"zeta.txt", "alpha/", "alpha/mid.bin", "caf\x82.txt",
+                                       "\xce\xbc.txt"};
+  for (uint64_t index = 0; index < expected.size(); ++index) {
+    Result<std::string> name = archive.entry_name(index);
+    ASSERT_TRUE(name) << name.error();
+    EXPECT_EQ(*name, expected[index]);
+  }
+}
+
+TEST(ZipReader, StreamsStoredDeflatedAndDescriptorEntriesInTheCallersPieces) {
+  ZipArchive reader = open_fixture("reader.zip");
+  Result<std::string> mid = read_entry(reader, 2, 1000);
+  ASSERT_TRUE(mid) << mid.error();
+  EXPECT_EQ(*mid, read_text(zip_fixtures_dir() / "reader_mid.bin"));
+
+  // The same files packed by the zip command into a file and into a pipe (data descriptors).
+  for (const char* fixture : {"runtime_zip.zip", "runtime_streamed.zip"}) {
+    SCOPED_TRACE(fixture);
+    ZipArchive archive = open_fixture(fixture);
+    ASSERT_EQ(archive.entry_count(), 16u);
+    for (uint64_t index = 0; index < archive.entry_count(); ++index) {
+      std::string name = archive.entry_name(index).value_or("?");
+      Result<std::string> bytes = read_entry(archive, index, 65536);
+      ASSERT_TRUE(bytes) << name << ": " << bytes.error();
+      if (name.back() == '/') {
+        EXPECT_EQ(*bytes, "") << name;
+      } else {
+        EXPECT_EQ(*bytes, read_text(zip_fixtures_dir() / "runtime_src" / name)) << name;
+      }
+    }
+  }
+}
+
+TEST(ZipReader, ReportsABadChecksumOnlyAfterHandingOutEveryByte) {
+  // Why callers must write to a temporary file: the bytes arrive before the verdict.
+  ZipArchive archive = open_fixture("bad_crc_deflated.zip");
+  Result<std::string> first = read_entry(archive, 0, 4096);
+  ASSERT_TRUE(first) << first.error();
+  Result<std::string> second = read_entry(archive, 1, 4096);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "Invalid checksum after 30720 bytes");
+}
+
+TEST(ZipReader, SeparatesFileErrorsFromArchiveErrors) {
+  vellomar::testing::TempDir dir;
+  Result<ZipArchiveFile> missing = open_zip_file(dir / "absent.zip");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+
+  Result<ZipArchiveFile> text = open_zip_file(zip_fixtures_dir() / "not_a_zip.zip");
+  ASSERT_TRUE(text) << text.error();
+  Result<ZipArchive> archive = read_zip_directory(std::move(*text));
+  ASSERT_FALSE(archive);
+  EXPECT_EQ(archive.error(), "invalid Zip archive: Could not find EOCD");
+}
+
+}  // namespace
+}  // namespace vellomar::platform

@@ -1,0 +1,264 @@
+#!/ usr / bin / env python3
+"""Builds the ZIP archives that the archive tests read.
+
+The archives are made by tools the launcher does not share code with: the zip command and
+Python's zipfile module. Faults (bad checksums, broken deflate data, NUL bytes in names) are
+patched into the bytes those tools wrote. Every run gives the same archives, except for the
+12 random bytes that zip puts at the head of an encrypted entry (they never decide a result).
+
+Usage: zip_fixtures.py OUTPUT_FOLDER
+"""
+
+import os
+import random
+import struct
+import subprocess
+import sys
+import zipfile
+
+MOMENT = (2024, 5, 6, 7, 8, 10)  # entry time for zipfile
+STAMP = 1715000000  # file time of the zip command's sources
+FIRST_TEXT = b"extracted before the failure\n"
+
+
+def random_bytes(seed, size):
+    return random.Random(seed).randbytes(size)
+
+
+def text_bytes(seed, size):
+    """Compressible but not trivially repetitive text."""
+    words = [b"burnout", b"paradise", b"runtime", b"vellomar", b"junkyard", b"crash", b"boost",
+             b"takedown", b"\r\n", b"road", b"rules", b"0xff", b"licence"]
+    generator = random.Random(seed)
+    out = bytearray()
+    while len(out) < size:
+        out += generator.choice(words) + b" "
+    return bytes(out[:size])
+
+#The runtime tree packed by the zip command, in archive order.None marks a directory.
+RUNTIME_TREE = [
+    ("Burnout_PC.exe", text_bytes(1, 120 * 1024)),
+    ("bin", None),
+    ("bin/game.dll", text_bytes(2, 200 * 1024)),
+    ("bin/config.ini", b"[Runtime]\r\nShipped=1\r\n"),
+    ("data", None),
+    ("data/assets.bin", random_bytes(3, 150 * 1024)),
+    ("data/pack.tar.gz", random_bytes(4, 5 * 1024)),
+    ("empty_dir", None),
+    ("Mods", None),
+    ("Mods/a.txt", b"runtime copy of a mod file\n"),
+    ("memcard", None),
+    ("memcard/Profile.sav", b"runtime copy of a save\n"),
+    ("CONFIG.INI", b"[Graphics]\r\nFromRuntime=1\r\n"),
+    ("launcher.json", b'{"from_runtime": true}'),
+    (".vellomar-runtime.json", b'{"version": "from the archive"}'),
+    ("README", b"Vellomar runtime\n"),
+]
+
+
+def entry_info(name, method=zipfile.ZIP_DEFLATED):
+    info = zipfile.ZipInfo(name, MOMENT)
+    info.compress_type = method
+    if name.endswith("/"):
+        info.external_attr = (0o40755 << 16) | 0x10
+    else:
+        info.external_attr = 0o644 << 16
+    return info
+
+
+def write_zipfile(path, entries):
+    """entries: (name, bytes, method); a name ending in "/" is a directory."""
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, data, method in entries:
+            archive.writestr(entry_info(name, method), data)
+
+
+def patch(path, old, new, expected_count):
+    data = open(path, "rb").read()
+    assert data.count(old) == expected_count, (path, old, data.count(old))
+    open(path, "wb").write(data.replace(old, new))
+
+
+def central_entries(data):
+    """(offset of the central header, name) for each central directory entry."""
+    result = []
+    position = data.find(b"PK\x01\x02")
+    while position >= 0 and data[position:position + 4] == b"PK\x01\x02":
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, position + 28)
+        name = data[position + 46:position + 46 + name_length]
+        result.append((position, name))
+        position += 46 + name_length + extra_length + comment_length
+    return result
+
+
+def local_data_offset(data, header_offset):
+    name_length, extra_length = struct.unpack_from("<HH", data, header_offset + 26)
+    return header_offset + 30 + name_length + extra_length
+
+
+def info_of(path, name):
+    with zipfile.ZipFile(path) as archive:
+        return archive.getinfo(name)
+
+
+def make_source_tree(root, tree):
+    for name, data in tree:
+        path = os.path.join(root, name)
+        if data is None:
+            os.makedirs(path, exist_ok=True)
+        else:
+            os.makedirs(os.path.dirname(path) or root, exist_ok=True)
+            with open(path, "wb") as out:
+                out.write(data)
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            os.utime(os.path.join(folder, name), (STAMP, STAMP))
+
+
+def run_zip(arguments, cwd, stdout=None):
+#zip writes local times; a fixed zone keeps the bytes the same everywhere.
+    environment = dict(os.environ, TZ="UTC")
+    subprocess.run(["zip", "-q", "-X"] + arguments, cwd=cwd, env=environment, check=True,
+                   stdout=stdout)
+
+
+def build_runtime_archives(out):
+    source = os.path.join(out, "runtime_src")
+    make_source_tree(source, RUNTIME_TREE)
+    names = [name for name, _ in RUNTIME_TREE]
+
+#Seekable output : sizes and checksums in the local headers;.bin files stored.
+    plain = os.path.join(out, "runtime_zip.zip")
+    run_zip(["-n", ".bin", plain] + names, cwd=source)
+    with zipfile.ZipFile(plain) as archive:
+        methods = {info.compress_type for info in archive.infolist() if not info.is_dir()}
+        assert methods == {zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED}, methods
+        assert [info.filename.rstrip("/") for info in archive.infolist()] == names
+
+#Output into a pipe : zip cannot seek back, so each entry ends in a data descriptor.
+    streamed = os.path.join(out, "runtime_streamed.zip")
+    with open(streamed, "wb") as target:
+        process = subprocess.Popen(["zip", "-q", "-X", "-n", ".bin", "-"] + names, cwd=source,
+                                   env=dict(os.environ, TZ="UTC"), stdout=subprocess.PIPE)
+        for chunk in iter(lambda: process.stdout.read(65536), b""):
+            target.write(chunk)
+        assert process.wait() == 0
+    with zipfile.ZipFile(streamed) as archive:
+        files = [info for info in archive.infolist() if not info.is_dir()]
+        assert all(info.flag_bits & 0x08 for info in files), "no data descriptors"
+
+#The same archive cut short : no end - of - central - directory record.
+    data = open(plain, "rb").read()
+    open(os.path.join(out, "truncated.zip"), "wb").write(data[:len(data) // 2])
+
+
+def build_hostile_archive(out):
+    names = [
+        "../x.dll",
+        "/x.dll",
+        "C:/x.dll",
+        "c:x.dll",
+        "a\\..\\..\\x.dll",
+        "..\\x.dll",
+        "\\\\server\\share\\x.dll",
+        "\\x.dll",
+        "sub/../../x.dll",
+        "evil.dll#.txt",  # the "#" becomes a NUL below
+        "./",
+        "a/..",
+        "inner/./deep/../kept.txt",
+        "ok.txt",
+    ]
+    path = os.path.join(out, "hostile.zip")
+    write_zipfile(path, [(name, b"" if name.endswith("/") else b"payload of " +
+                          name.encode(), zipfile.ZIP_DEFLATED) for name in names])
+    patch(path, b"evil.dll#.txt", b"evil.dll\x00.txt", 2)
+    with zipfile.ZipFile(path) as archive:
+        stored = [info.orig_filename for info in archive.infolist()]
+        assert stored[:9] == names[:9], stored  # the names went in unchanged
+
+
+def build_failing_archives(out):
+    first = ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED)
+    second_text = b"archive copy of a.txt\n"
+
+#A flipped byte in stored data.
+    path = os.path.join(out, "bad_crc_stored.zip")
+    write_zipfile(path, [first, ("a.txt", second_text, zipfile.ZIP_STORED)])
+    patch(path, b"archive copy", b"archive cOpy", 1)
+
+#Sound deflate data under a wrong checksum.
+    path = os.path.join(out, "bad_crc_deflated.zip")
+    write_zipfile(path, [first, ("a.txt", text_bytes(5, 30 * 1024), zipfile.ZIP_DEFLATED)])
+    crc = info_of(path, "a.txt").CRC
+    patch(path, struct.pack("<I", crc), struct.pack("<I", crc ^ 0x5A5A5A5A), 2)
+
+#Deflate data starting with a block of the reserved type.
+    path = os.path.join(out, "corrupt_deflate.zip")
+    write_zipfile(path, [first, ("a.txt", text_bytes(6, 30 * 1024), zipfile.ZIP_DEFLATED)])
+    data = bytearray(open(path, "rb").read())
+    start = local_data_offset(data, info_of(path, "a.txt").header_offset)
+    data[start:start + 2] = b"\xff\xff"
+    open(path, "wb").write(data)
+
+#A deflate stream cut in half : both headers announce half the compressed size.
+    path = os.path.join(out, "incomplete_deflate.zip")
+    write_zipfile(path, [first, ("a.txt", text_bytes(7, 30 * 1024), zipfile.ZIP_DEFLATED)])
+    info = info_of(path, "a.txt")
+    half = struct.pack("<I", info.compress_size // 2)
+    data = bytearray(open(path, "rb").read())
+    data[info.header_offset + 18:info.header_offset + 22] = half
+    central = [position for position, name in central_entries(data) if name == b"a.txt"]
+    assert len(central) == 1
+    data[central[0] + 20:central[0] + 24] = half
+    open(path, "wb").write(data)
+
+#bzip2 : a method outside stored and deflate.
+    write_zipfile(os.path.join(out, "bzip2.zip"),
+                  [first, ("a.txt", second_text * 50, zipfile.ZIP_BZIP2)])
+
+#Traditional zip encryption on the second entry only.
+    source = os.path.join(out, "encrypted_src")
+    make_source_tree(source, [("first.txt", FIRST_TEXT), ("a.txt", second_text)])
+    path = os.path.join(out, "encrypted.zip")
+    run_zip([path, "first.txt"], cwd=source)
+    run_zip(["-P", "secret", path, "a.txt"], cwd=source)
+    with zipfile.ZipFile(path) as archive:
+        flags = [info.flag_bits & 0x01 for info in archive.infolist()]
+        assert flags == [0, 1], flags
+
+    open(os.path.join(out, "not_a_zip.zip"), "wb").write(b"this is not an archive\n")
+
+
+def build_small_archives(out):
+    write_zipfile(os.path.join(out, "empty.zip"), [])
+    write_zipfile(os.path.join(out, "skip_order.zip"),
+                  [(name, b"content of " + name.encode(), zipfile.ZIP_DEFLATED)
+                   for name in ["mods/a.dll", "config.ini", "x.txt", "y.txt"]])
+
+#For the reader itself : an unsorted order, a directory, a multi - chunk entry, a name in a
+#legacy code page(no UTF - 8 flag) and one flagged as UTF - 8.
+    mid = text_bytes(8, 100 * 1024) + random_bytes(9, 100 * 1024)
+    open(os.path.join(out, "reader_mid.bin"), "wb").write(mid)
+    path = os.path.join(out, "reader.zip")
+    write_zipfile(path, [
+        ("zeta.txt", b"listed first\n", zipfile.ZIP_STORED),
+        ("alpha/", b"", zipfile.ZIP_STORED),
+        ("alpha/mid.bin", mid, zipfile.ZIP_DEFLATED),
+        ("caf#.txt", b"code page name\n", zipfile.ZIP_DEFLATED),
+        ("\u03bc.txt", b"utf-8 name\n", zipfile.ZIP_DEFLATED),
+    ])
+    patch(path, b"caf#.txt", b"caf\x82.txt", 2)
+
+
+def main():
+    out = os.path.abspath(sys.argv[1])
+    os.makedirs(out, exist_ok=True)
+    build_runtime_archives(out)
+    build_hostile_archive(out)
+    build_failing_archives(out)
+    build_small_archives(out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+#include "updater/launcher_swap.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using vellomar::testing::read_text;
+using vellomar::testing::TempDir;
+using vellomar::testing::write_text;
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(NewLauncherBuildPath, SitsBesideTheExecutable) {
+  Result<std::filesystem::path> path = new_launcher_build_path("/opt/vellomar/launcher.exe");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, "/opt/vellomar/.vellomar-launcher.new");
+
+  Result<std::filesystem::path> bare = new_launcher_build_path("launcher.exe");
+  ASSERT_FALSE(bare);
+  EXPECT_EQ(bare.error(), "Cannot determine launcher directory");
+}
+
+TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
+  struct Case {
+    const char* executable;
+    const char* backup;
+  };
+  for (const Case& c : {Case{"launcher.exe", "launcher.old.exe"},
+                        Case{"vellomar-launcher", "vellomar-launcher.old.exe"}}) {
+    SCOPED_TRACE(c.executable);
+    TempDir dir;
+    auto executable = dir / c.executable;
+    auto new_build = dir / ".vellomar-launcher.new";
+    write_text(executable, "running build");
+    write_text(new_build, "new build");
+    // A read-only backup from an earlier update, which a plain replacing move refuses.
+    write_text(dir / c.backup, "build from an earlier update");
+    ::chmod((dir / c.backup).c_str(), 0444);
+
+    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    ASSERT_TRUE(swapped) << swapped.error();
+    EXPECT_EQ(read_text(executable), "new build");
+    EXPECT_EQ(read_text(dir / c.backup), "running build");
+    std::vector<std::string> expected = {c.backup, c.executable};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
+  }
+}
+
+TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
+  TempDir dir;
+  auto executable = dir / "launcher.exe";
+  auto new_build = dir / ".vellomar-launcher.new";
+  write_text(executable, "running build");
+  write_text(new_build, "new build");
+  // A folder cannot be deleted as a file nor replaced by one.
+  write_text(dir / "launcher.old.exe" / "something", "in the way");
+
+  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.error(),
+            "Failed staging running launcher backup: Is a directory (os error 21)");
+  EXPECT_EQ(read_text(executable), "running build");
+  EXPECT_EQ(read_text(new_build), "new build");
+}
+
+TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
+  TempDir dir;
+  auto executable = dir / "launcher.exe";
+  write_text(executable, "running build");
+  // The new build has gone missing between the download and the swap.
+  Result<void> swapped = swap_launcher_executable(dir / ".vellomar-launcher.new", executable);
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.error(),
+            "Failed installing updated launcher: No such file or directory (os error 2)");
+  EXPECT_EQ(read_text(executable), "running build");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.exe"});
+}
+
+}  // namespace
+}  // namespace vellomar

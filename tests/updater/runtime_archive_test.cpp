@@ -1,0 +1,247 @@
+#include "updater/runtime_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+#include "support/zip_fixtures.h"
+
+namespace vellomar {
+namespace {
+
+using vellomar::testing::read_text;
+using vellomar::testing::TempDir;
+using vellomar::testing::write_text;
+using vellomar::testing::zip_fixtures_dir;
+
+constexpr const char* kArchiveName = ".vellomar-runtime-update.zip";
+constexpr const char* kFolder = "<folder>";
+const std::string kExtracting = "Extracting runtime files...";
+
+// Everything under `root`: relative path -> file contents, or kFolder for a folder.
+std::map<std::string, std::string> tree_of(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    std::string relative = std::filesystem::relative(item.path(), root).generic_string();
+    tree[relative] = item.is_directory() ? kFolder : read_text(item.path());
+  }
+  return tree;
+}
+
+struct Report {
+  std::string text;
+  float fraction;
+};
+
+// A game folder inside a temporary root, with the downloaded archive in it.
+struct Installation {
+  TempDir root;
+  std::filesystem::path game = root / "game";
+  std::filesystem::path archive = game / kArchiveName;
+  std::vector<Report> reports;
+
+  explicit Installation(const std::string& fixture) {
+    std::filesystem::create_directories(game);
+    std::filesystem::copy_file(zip_fixtures_dir() / fixture, archive);
+  }
+
+  Result<void> extract() {
+    return extract_runtime_archive(archive, game, [this](std::string_view text, float fraction) {
+      reports.push_back({std::string(text), fraction});
+    });
+  }
+
+  // The fractions reported, each checked to carry the extraction text.
+  std::vector<float> fractions() const {
+    std::vector<float> values;
+    for (const Report& report : reports) {
+      EXPECT_EQ(report.text, kExtracting);
+      values.push_back(report.fraction);
+    }
+    return values;
+  }
+};
+
+std::string source_file(const std::string& name) {
+  return read_text(zip_fixtures_dir() / "runtime_src" / name);
+}
+
+void expect_fractions(const std::vector<float>& actual, const std::vector<float>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_FLOAT_EQ(actual[i], expected[i]) << "report " << i;
+  }
+}
+
+TEST(ExtractRuntimeArchive, InstallsTheRuntimeAndLeavesThePlayersFilesAlone) {
+  // The zip command writing to a file, and to a pipe (data descriptors after each entry).
+  for (const char* fixture : {"runtime_zip.zip", "runtime_streamed.zip"}) {
+    SCOPED_TRACE(fixture);
+    Installation install(fixture);
+    write_text(install.game / "Mods" / "a.txt", "player's mod");
+    write_text(install.game / "memcard" / "Profile.sav", "player's save");
+    write_text(install.game / "config.ini", "player's settings");
+    write_text(install.game / "launcher.json", "player's preferences");
+    write_text(install.game / "notes.txt", "not in the archive");
+    write_text(install.game / "Burnout_PC.exe", "previous release");
+    // The staging name of data/pack.tar.gz is data/pack.tar.new.tmp: a leftover there is
+    // overwritten and moved away; data/pack.new.tmp is somebody else's file.
+    write_text(install.game / "data" / "pack.tar.new.tmp", "leftover of a killed update");
+    write_text(install.game / "data" / "pack.new.tmp", "unrelated");
+
+    Result<void> result = install.extract();
+    ASSERT_TRUE(result) << result.error();
+
+    std::map<std::string, std::string> expected = {
+        {"game", kFolder},
+        {"game/Burnout_PC.exe", source_file("Burnout_PC.exe")},
+        {"game/bin", kFolder},
+        {"game/bin/game.dll", source_file("bin/game.dll")},
+        {"game/bin/config.ini", source_file("bin/config.ini")},
+        {"game/data", kFolder},
+        {"game/data/assets.bin", source_file("data/assets.bin")},
+        {"game/data/pack.tar.gz", source_file("data/pack.tar.gz")},
+        {"game/data/pack.new.tmp", "unrelated"},
+        {"game/empty_dir", kFolder},
+        {"game/Mods", kFolder},
+        {"game/Mods/a.txt", "player's mod"},
+        {"game/memcard", kFolder},
+        {"game/memcard/Profile.sav", "player's save"},
+        {"game/config.ini", "player's settings"},
+        {"game/launcher.json", "player's preferences"},
+        {"game/notes.txt", "not in the archive"},
+        {"game/.vellomar-runtime.json", source_file(".vellomar-runtime.json")},
+        {"game/README", source_file("README")},
+    };
+    EXPECT_EQ(tree_of(install.root.path()), expected);
+
+    // Entries 9 to 14 (Mods/, Mods/a.txt, memcard/, memcard/Profile.sav, CONFIG.INI,
+    // launcher.json) are skipped without a report but keep their place in the count.
+    std::vector<float> expected_fractions = {0.78f};
+    for (int position : {1, 2, 3, 4, 5, 6, 7, 8, 15, 16}) {
+      expected_fractions.push_back(static_cast<float>(position) / 16.0f * 0.2f + 0.78f);
+    }
+    expect_fractions(install.fractions(), expected_fractions);
+  }
+}
+
+TEST(ExtractRuntimeArchive, SkippedEntriesCountTowardsTheFractionsOfLaterOnes) {
+  // mods/a.dll and config.ini first, then x.txt and y.txt.
+  Installation install("skip_order.zip");
+  ASSERT_TRUE(install.extract());
+  expect_fractions(install.fractions(), {0.78f, 0.93f, 0.98f});
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/x.txt", "content of x.txt"},
+      {"game/y.txt", "content of y.txt"},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+}
+
+TEST(ExtractRuntimeArchive, AnEmptyArchiveOnlyReportsTheStartAndIsDeleted) {
+  Installation install("empty.zip");
+  write_text(install.game / "Burnout_PC.exe", "installed");
+  ASSERT_TRUE(install.extract());
+  expect_fractions(install.fractions(), {0.78f});
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/Burnout_PC.exe", "installed"},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+}
+
+TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
+  // The game folder sits two levels down so that an escape would show in the listing.
+  TempDir root;
+  std::filesystem::path game = root / "outer" / "game";
+  std::filesystem::create_directories(game);
+  std::filesystem::copy_file(zip_fixtures_dir() / "hostile.zip", game / kArchiveName);
+  std::vector<float> fractions;
+  Result<void> result = extract_runtime_archive(
+      game / kArchiveName, game,
+      [&](std::string_view, float fraction) { fractions.push_back(fraction); });
+  ASSERT_TRUE(result) << result.error();
+
+  // The reader shows the NUL of "evil.dll<NUL>.txt" as a space, so that name cannot be cut
+  // short to "evil.dll"; every other hostile name is skipped.
+  std::map<std::string, std::string> expected = {
+      {"outer", kFolder},
+      {"outer/game", kFolder},
+      {"outer/game/evil.dll .txt", "payload of evil.dll#.txt"},
+      {"outer/game/inner", kFolder},
+      {"outer/game/inner/kept.txt", "payload of inner/./deep/../kept.txt"},
+      {"outer/game/ok.txt", "payload of ok.txt"},
+  };
+  EXPECT_EQ(tree_of(root.path()), expected);
+  EXPECT_FALSE(std::filesystem::exists("/x.dll"));
+  expect_fractions(fractions,
+                   {0.78f, 10.0f / 14.0f * 0.2f + 0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
+}
+
+TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents) {
+  // Each archive holds first.txt, then a faulty a.txt; a.txt of the previous release is in
+  // the game folder and must survive every fault, the checksum ones found only at the end.
+  struct Case {
+    const char* fixture;
+    const char* error;
+    bool first_extracted;
+  };
+  const Case cases[] = {
+      {"bad_crc_stored.zip", "Invalid checksum", true},
+      {"bad_crc_deflated.zip", "Invalid checksum", true},
+      {"corrupt_deflate.zip", "corrupt deflate stream", true},
+      {"incomplete_deflate.zip", "incomplete deflate stream", true},
+      {"encrypted.zip", "unsupported Zip archive: Password required to decrypt file", true},
+      {"bzip2.zip", "unsupported Zip archive: Compression method not supported", true},
+      {"truncated.zip", "Invalid zip: invalid Zip archive: Could not find EOCD", false},
+      {"not_a_zip.zip", "Invalid zip: invalid Zip archive: Could not find EOCD", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Installation install(c.fixture);
+    write_text(install.game / "a.txt", "previous release");
+    Result<void> result = install.extract();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
+
+    std::map<std::string, std::string> expected = {
+        {"game", kFolder},
+        {"game/a.txt", "previous release"},
+        {std::string("game/") + kArchiveName, read_text(zip_fixtures_dir() / c.fixture)},
+    };
+    if (c.first_extracted) expected["game/first.txt"] = "extracted before the failure\n";
+    EXPECT_EQ(tree_of(install.root.path()), expected);
+    // No report after the failure.
+    EXPECT_EQ(install.reports.size(), c.first_extracted ? 2u : 1u);
+  }
+}
+
+TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
+  TempDir root;
+  std::vector<float> fractions;
+  Result<void> result = extract_runtime_archive(
+      root / kArchiveName, root.path(),
+      [&](std::string_view, float fraction) { fractions.push_back(fraction); });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+  expect_fractions(fractions, {0.78f});
+}
+
+TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
+  Installation install("runtime_zip.zip");  // Burnout_PC.exe is its first entry
+  write_text(install.game / "Burnout_PC.exe" / "inside.txt", "kept");
+  Result<void> result = install.extract();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_text(install.game / "Burnout_PC.exe" / "inside.txt"), "kept");
+  EXPECT_TRUE(std::filesystem::exists(install.archive));
+  EXPECT_FALSE(std::filesystem::exists(install.game / "bin"));
+  EXPECT_EQ(install.reports.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vellomar
