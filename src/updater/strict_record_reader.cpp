@@ -181,12 +181,17 @@ class RecordReader final : public platform::JsonEventSink {
     const Frame& frame = frames_.back();
     for (size_t i = 0; i < frame.layout.fields.size(); ++i) {
       const RecordField& field = frame.layout.fields[i];
-      if (frame.seen[i] || !field.required) continue;
+      if (frame.seen[i]) continue;
       if (frame.array_form) {
+        // An absent launcher build is written as null in the array form: only fields with a
+        // default value may be left off its end.
+        bool has_default =
+            !field.required && !std::holds_alternative<std::optional<ArtifactInfo>*>(field.slot);
+        if (has_default) continue;
         return stop("invalid length " + std::to_string(frame.next_element) + ", expected " +
                     array_expectation(frame.layout));
       }
-      return stop("missing field `" + std::string(field.name) + "`");
+      if (field.required) return stop("missing field `" + std::string(field.name) + "`");
     }
     frames_.pop_back();
     return true;

@@ -31,6 +31,8 @@ struct ServedRoute {
   std::optional<size_t> drop_after;
 };
 
+using ServedRoutes = std::vector<ServedRoute>;
+
 struct TlsFiles {
   std::filesystem::path certificate;
   std::filesystem::path key;

@@ -1,17 +1,14 @@
-#!/ usr / bin / env python3
-""
-    "A small HTTP/HTTPS server for the launcher's tests.
+#!/usr/bin/env python3
+"""A small HTTP/HTTPS server for the launcher's tests.
 
-    Usage : test_server.py CONFIG.json
+Usage: test_server.py CONFIG.json
 
-                It listens on 127.0.0.1 on a port the system picks,
-    prints that port on the first line of standard output,
-    and serves until it is killed.CONFIG holds :
+It listens on 127.0.0.1 on a port the system picks, prints that port on the first line of
+standard output, and serves until it is killed. CONFIG holds:
 
-    "tls" : {"cert" : PEM file, "key" : PEM file}(optional
-                                                  : serve HTTPS) "log"
-    : a file to which one JSON line per request is appended(path and headers) "routes"
-    : {"/path" : ROUTE, ...}; any other path answers 404
+  "tls":    {"cert": PEM file, "key": PEM file}   (optional: serve HTTPS)
+  "log":    a file to which one JSON line per request is appended (path and headers)
+  "routes": {"/path": ROUTE, ...}; any other path answers 404
 
 ROUTE members, all optional:
   "status"          the status code (200)
@@ -20,8 +17,7 @@ ROUTE members, all optional:
   "framing"         "length" (Content-Length of the body, the default), "chunked", or
                     "close" (no length: the end of the connection ends the body)
   "content_length"  a Content-Length header sent as written, whatever the body
-  "chunk_size"      bytes per write (and per chunk when chunked);
-default: all at once
+  "chunk_size"      bytes per write (and per chunk when chunked); default: all at once
   "delay"           seconds to wait between two writes
   "stall_headers"   seconds to wait before sending anything
   "stall_after"     bytes after which the server goes silent (for "stall_seconds", 60)
@@ -57,10 +53,11 @@ class Handler(BaseHTTPRequestHandler):
         route = routes.get(self.path)
         if route is None:
             route = {"status": 404, "body": "not found"}
-        if "stall_headers" in route:
+        if route.get("stall_headers"):
             time.sleep(route["stall_headers"])
         if "body_file" in route:
-            body = open(route["body_file"], "rb").read()
+            with open(route["body_file"], "rb") as source:
+                body = source.read()
         else:
             body = route.get("body", "").encode()
         framing = route.get("framing", "length")
@@ -100,7 +97,7 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(route.get("stall_seconds", 60))
             return
         if cut == "drop":
-#A reset rather than an orderly close : the body simply stops.
+            # A reset rather than an orderly close: the body simply stops.
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\0\0\0\0\0\0\0")
             return
         if framing == "chunked":
@@ -115,7 +112,7 @@ class Server(ThreadingHTTPServer):
     def get_request(self):
         connection, address = self.socket.accept()
         if self.tls_context is not None:
-#The handshake happens on the handler's thread, so a refused client blocks nothing.
+            # The handshake happens on the handler's thread, so a refused client blocks nothing.
             connection = self.tls_context.wrap_socket(
                 connection, server_side=True, do_handshake_on_connect=False)
         return connection, address
