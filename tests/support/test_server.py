@@ -25,7 +25,6 @@ ROUTE members, all optional:
 """
 
 import json
-import socket
 import ssl
 import sys
 import threading
@@ -97,9 +96,7 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(route.get("stall_seconds", 60))
             return
         if cut == "drop":
-            # A reset rather than an orderly close: the body simply stops.
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\0\0\0\0\0\0\0")
-            return
+            return  # the connection closes with the body unfinished
         if framing == "chunked":
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
