@@ -25,7 +25,8 @@ const char* const kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b93
 std::string random_bytes(size_t count) {
   std::mt19937 generator(20250601);
   std::string bytes(count, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  for (char& byte : bytes)
+    byte = static_cast<char>(generator() & 0xFF);
   return bytes;
 }
 
@@ -37,7 +38,8 @@ std::string sha256sum(const std::filesystem::path& file) {
 }
 
 std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -74,32 +76,34 @@ class DownloadArtifact : public ::testing::Test {
 };
 
 TEST_F(DownloadArtifact, StreamsVerifiesAndRenamesOntoTheDestination) {
-  TestServer server(ServedRoutes{
-      {.path = "/sized", .body_file = files_ / "body.bin"},
-      {.path = "/chunked", .body_file = files_ / "body.bin", .framing = "chunked",
-       .chunk_size = 10'000},
-      {.path = "/until-close", .body_file = files_ / "body.bin", .framing = "close"},
-      {.path = "/moved", .status = 307, .location = "/sized"}});
+  TestServer server(
+      ServedRoutes{{.path = "/sized", .body_file = files_ / "body.bin"},
+                   {.path = "/chunked",
+                    .body_file = files_ / "body.bin",
+                    .framing = "chunked",
+                    .chunk_size = 10'000},
+                   {.path = "/until-close", .body_file = files_ / "body.bin", .framing = "close"},
+                   {.path = "/moved", .status = 307, .location = "/sized"}});
   struct Case {
     std::string path;
     std::string expected;
     uint64_t total;
   };
   const Case cases[] = {
-      {"/sized", digest_, body_.size()},
-      {"/sized", upper(digest_), body_.size()},
-      {"/moved", digest_, body_.size()},
-      {"/chunked", digest_, 0},
+      {"/sized", digest_, body_.size()}, {"/sized", upper(digest_), body_.size()},
+      {"/moved", digest_, body_.size()}, {"/chunked", digest_, 0},
       {"/until-close", "", 0},
   };
   for (const Case& c : cases) {
     TempDir game;
     std::filesystem::path dest = game / "new" / "folder" / ".vellomar-runtime-update.zip";
     Chunks chunks;
-    Result<void> downloaded = download_artifact(server.url(c.path), dest, c.expected, chunks.callback());
+    Result<void> downloaded =
+        download_artifact(server.url(c.path), dest, c.expected, chunks.callback());
     ASSERT_TRUE(downloaded) << c.path << ": " << downloaded.error();
     EXPECT_EQ(sha256sum(dest), digest_) << c.path;
-    EXPECT_FALSE(std::filesystem::exists(game / "new" / "folder" / ".vellomar-runtime-update.download.tmp"));
+    EXPECT_FALSE(
+        std::filesystem::exists(game / "new" / "folder" / ".vellomar-runtime-update.download.tmp"));
     chunks.expect_growing_pieces(body_.size(), c.total);
   }
 }
@@ -131,16 +135,16 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
 
   // As servers send them; the client frames the body by its own rules.
   std::string kib(1024, 'k');
-  TestServer server(ServedRoutes{
-      {.path = "/plus", .body = kib, .content_length = "+1024"},
-      {.path = "/overflow", .body = kib, .content_length = "18446744073709551616"},
-      {.path = "/none", .body = kib, .framing = "close"}});
-  for (const auto& [path, total] : {std::pair<std::string, uint64_t>{"/plus", 1024},
-                                    {"/overflow", 0},
-                                    {"/none", 0}}) {
+  TestServer server(
+      ServedRoutes{{.path = "/plus", .body = kib, .content_length = "+1024"},
+                   {.path = "/overflow", .body = kib, .content_length = "18446744073709551616"},
+                   {.path = "/none", .body = kib, .framing = "close"}});
+  for (const auto& [path, total] :
+       {std::pair<std::string, uint64_t>{"/plus", 1024}, {"/overflow", 0}, {"/none", 0}}) {
     TempDir game;
     Chunks chunks;
-    Result<void> downloaded = download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
+    Result<void> downloaded =
+        download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
     ASSERT_TRUE(downloaded) << path << ": " << downloaded.error();
     EXPECT_EQ(read_text(game / "file.bin"), kib);
     chunks.expect_growing_pieces(1024, total);
@@ -153,16 +157,18 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   for (const char* expected : {"", kEmptyDigest}) {
     TempDir game;
     Chunks chunks;
-    ASSERT_TRUE(download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback()));
+    ASSERT_TRUE(
+        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback()));
     EXPECT_EQ(read_text(game / "empty.zip"), "");
     EXPECT_TRUE(chunks.calls.empty());
   }
-  for (const std::string& expected :
-       {" " + digest_, digest_ + "\n", digest_ + " ", kEmptyDigest + std::string(), digest_.substr(1)}) {
+  for (const std::string& expected : {" " + digest_, digest_ + "\n", digest_ + " ",
+                                      kEmptyDigest + std::string(), digest_.substr(1)}) {
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded = download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback());
+    Result<void> downloaded =
+        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback());
     ASSERT_FALSE(downloaded) << expected;
     EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
     // The whole body came in before the verdict; the destination kept the old file.
@@ -184,7 +190,8 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
   std::vector<testing::ServedRoute> routes = testing::redirect_chain("/hop", 6, "/body");
   routes.push_back({.path = "/body", .body = "data"});
   routes.push_back({.path = "/moved", .status = 302, .location = "/missing"});
-  routes.push_back({.path = "/insecure", .status = 302, .location = "http://mirror.example.invalid/a"});
+  routes.push_back(
+      {.path = "/insecure", .status = 302, .location = "http://mirror.example.invalid/a"});
   TestServer server(routes);
   struct Case {
     std::string url;
@@ -213,11 +220,14 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
 }
 
 TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFile) {
-  TestServer server(ServedRoutes{
-      {.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
-      {.path = "/dropped-chunked", .body_file = files_ / "body.bin", .framing = "chunked",
-       .chunk_size = 50'000, .drop_after = 300'000},
-      {.path = "/stalls", .body_file = files_ / "body.bin", .stall_after = 300'000}});
+  TestServer server(
+      ServedRoutes{{.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
+                   {.path = "/dropped-chunked",
+                    .body_file = files_ / "body.bin",
+                    .framing = "chunked",
+                    .chunk_size = 50'000,
+                    .drop_after = 300'000},
+                   {.path = "/stalls", .body_file = files_ / "body.bin", .stall_after = 300'000}});
   struct Case {
     std::string path;
     std::string error_start;

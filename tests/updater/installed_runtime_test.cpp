@@ -34,8 +34,9 @@ TEST(InstalledRuntime, LabelReadsLenientlyWhereTheCheckReadsStrictly) {
       {"not an object", R"(["2.0.0", "", "t"])", "untracked", true},
       {"not JSON", "version=2.0.0", "untracked", false},
       {"something after the object", R"({"version": "2.0.0"} x)", "untracked", false},
-      {"white space around it", " \n{\"version\": \"2.0.0\", \"sha256\": \"\", \"installed_at\": \"t\"}\r\n ",
-       "2.0.0", true},
+      {"white space around it",
+       " \n{\"version\": \"2.0.0\", \"sha256\": \"\", \"installed_at\": \"t\"}\r\n ", "2.0.0",
+       true},
       {"byte-order mark", "\xEF\xBB\xBF{\"version\": \"2.0.0\"}", "untracked", false},
       {"not UTF-8", "{\"version\": \"2.0.0\", \"x\": \"\xC0\xAF\"}", "untracked", false},
       {"empty file", "", "untracked", false},
@@ -47,14 +48,16 @@ TEST(InstalledRuntime, LabelReadsLenientlyWhereTheCheckReadsStrictly) {
       if (c.state) write_text(game / ".vellomar-runtime.json", *c.state);
       if (executable) write_text(game / "Burnout_PC.exe", "MZ");
       std::string expected = c.label_with_executable;
-      if (expected == "untracked") expected = executable ? "installed (untracked)" : "not installed";
+      if (expected == "untracked")
+        expected = executable ? "installed (untracked)" : "not installed";
       EXPECT_EQ(installed_runtime_label(game.path()), expected) << c.what;
       EXPECT_EQ(read_runtime_state(game.path()).has_value(), c.strict_present) << c.what;
     }
   }
 
   TempDir game;
-  write_text(game / ".vellomar-runtime.json", R"({"installed_at": "t", "sha256": "AB", "version": "3"})");
+  write_text(game / ".vellomar-runtime.json",
+             R"({"installed_at": "t", "sha256": "AB", "version": "3"})");
   EXPECT_EQ(read_runtime_state(game.path()), (InstalledRuntimeState{"3", "AB", "t"}));
   // A folder where the file should be is no state, and no executable either.
   TempDir odd;

@@ -66,7 +66,8 @@ TEST(CheckForUpdates, OffersTheLauncherOnlyWhenThisPlatformsBuildIsNewer) {
   TestServer server(routes);
   TempDir game;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    Result<UpdateCheck> check = check_for_updates(server.url("/m" + std::to_string(i)), game.path());
+    Result<UpdateCheck> check =
+        check_for_updates(server.url("/m" + std::to_string(i)), game.path());
     ASSERT_TRUE(check) << cases[i].what << ": " << check.error();
     EXPECT_EQ(check->launcher_update_available, cases[i].offered) << cases[i].what;
   }
@@ -120,7 +121,8 @@ TEST(CheckForUpdates, ComparesTheRuntimeWithTheGameFolder) {
     TempDir game;
     if (c.state) write_text(game / ".vellomar-runtime.json", *c.state);
     if (c.executable) write_text(game / "Burnout_PC.exe", "MZ");
-    Result<UpdateCheck> check = check_for_updates(server.url("/m" + std::to_string(i)), game.path());
+    Result<UpdateCheck> check =
+        check_for_updates(server.url("/m" + std::to_string(i)), game.path());
     ASSERT_TRUE(check) << c.what << ": " << check.error();
     EXPECT_EQ(check->installed_runtime, c.installed) << c.what;
     EXPECT_EQ(check->runtime_update_available, c.offered) << c.what;
@@ -157,7 +159,8 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {server.url("/missing"),
        "Failed to reach update server: " + server.url("/missing") + ": status code 404"},
       {server.url("/moved"), "Failed to reach update server: " + server.url("/missing") +
-                                 ": status code 404 (redirected from " + server.url("/moved") + ")"},
+                                 ": status code 404 (redirected from " + server.url("/moved") +
+                                 ")"},
       {server.url("/html"), bad_json + "parse error at line 1, column 1"},
       {server.url("/two-values"), bad_json + "parse error"},
       {server.url("/empty"), bad_json + "parse error"},
