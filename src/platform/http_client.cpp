@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -34,7 +35,10 @@ struct HttpResponse::Transfer {
   CURLcode result = CURLE_OK;
   std::optional<std::string> read_error;
 
+  // Headers of the response being received; complete once its blank line has come.
   std::vector<std::pair<std::string, std::string>> headers;
+  int block_status = 0;
+  bool headers_done = false;
   Clock::time_point last_activity = Clock::now();
 
   int status = 0;
@@ -100,6 +104,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     // A new response begins (an interim 1xx answer may come first): keep only its headers.
     transfer->headers.clear();
+    size_t space = line.find(' ');
+    transfer->block_status = space == std::string_view::npos
+                                 ? 0
+                                 : std::atoi(std::string(line.substr(space + 1)).c_str());
+    return bytes;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (transfer->block_status >= 200) transfer->headers_done = true;
     return bytes;
   }
   size_t colon = line.find(':');
@@ -230,6 +242,30 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
   return transfer;
 }
 
+std::optional<std::string> find_header(
+    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+  for (const auto& [header_name, value] : headers) {
+    if (same_ascii_letters(header_name, name)) return value;
+  }
+  return std::nullopt;
+}
+
+// A redirect target, which may be relative, as a whole URL.
+Result<std::string> resolve_reference(const std::string& base, const std::string& reference) {
+  CURLU* url = curl_url();
+  if (url == nullptr) return fail("Bad Url: cannot read " + reference);
+  CURLUcode code = curl_url_set(url, CURLUPART_URL, base.c_str(), 0);
+  if (code == CURLUE_OK) code = curl_url_set(url, CURLUPART_URL, reference.c_str(), 0);
+  char* whole = nullptr;
+  if (code == CURLUE_OK) code = curl_url_get(url, CURLUPART_URL, &whole, 0);
+  std::string result = whole != nullptr ? whole : "";
+  curl_free(whole);
+  curl_url_cleanup(url);
+  if (code != CURLUE_OK)
+    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " + reference);
+  return result;
+}
+
 bool is_loopback_host(std::string host) {
   if (same_ascii_letters(host, "localhost")) return true;
   in_addr v4{};
@@ -283,10 +319,7 @@ const std::string& HttpResponse::url() const {
 }
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
-  for (const auto& [header_name, value] : transfer_->headers) {
-    if (same_ascii_letters(header_name, name)) return value;
-  }
-  return std::nullopt;
+  return find_header(transfer_->headers, name);
 }
 
 Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
@@ -333,21 +366,23 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
     Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_);
     if (!started) return fail(started.error());
     std::unique_ptr<Transfer> transfer = std::move(started.value());
-    Result<void> answered = pump(*transfer, [&] { return transfer->body_started; });
+    Result<void> answered =
+        pump(*transfer, [&] { return transfer->headers_done || transfer->body_started; });
     if (!answered) return fail(answered.error() + redirected_from);
     if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
       return fail(transport_error_text(*transfer) + redirected_from);
 
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    char* location = nullptr;
-    curl_easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &location);
-    if (status >= 300 && status < 400 && status != 304 && location != nullptr) {
+    std::optional<std::string> location = find_header(transfer->headers, "Location");
+    if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
       if (redirects >= settings_.max_redirects) {
         return fail("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
                     ") redirects followed" + redirected_from);
       }
-      current = location;
+      Result<std::string> target = resolve_reference(current, *location);
+      if (!target) return fail(target.error() + redirected_from);
+      current = std::move(target.value());
       continue;
     }
     if (status >= 400)

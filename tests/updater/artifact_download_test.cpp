@@ -220,22 +220,27 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
 }
 
 TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFile) {
-  TestServer server(
-      ServedRoutes{{.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
-                   {.path = "/dropped-chunked",
-                    .body_file = files_ / "body.bin",
-                    .framing = "chunked",
-                    .chunk_size = 50'000,
-                    .drop_after = 300'000},
-                   {.path = "/stalls", .body_file = files_ / "body.bin", .stall_after = 300'000}});
+  TestServer server(ServedRoutes{
+      {.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
+      {.path = "/dropped-chunked",
+       .body_file = files_ / "body.bin",
+       .framing = "chunked",
+       .chunk_size = 50'000,
+       .drop_after = 300'000},
+      {.path = "/stalls", .body_file = files_ / "body.bin", .stall_after = 300'000},
+      {.path = "/stalls-before-the-body", .body_file = files_ / "body.bin", .stall_after = 0}});
   struct Case {
     std::string path;
     std::string error_start;
+    size_t kept;
   };
+  const std::string timed_out =
+      "Read error: Timed Out: no data received from the server for 500 ms";
   const Case cases[] = {
-      {"/dropped", "Read error: Connection Broken: "},
-      {"/dropped-chunked", "Read error: Connection Broken: "},
-      {"/stalls", "Read error: Timed Out: no data received from the server for 500 ms"},
+      {"/dropped", "Read error: Connection Broken: ", 300'000},
+      {"/dropped-chunked", "Read error: Connection Broken: ", 300'000},
+      {"/stalls", timed_out, 300'000},
+      {"/stalls-before-the-body", timed_out, 0},
   };
   for (const Case& c : cases) {
     TempDir game;
@@ -248,7 +253,7 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFi
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
     // What arrived before the break is in the temporary file, and nothing more.
     std::string partial = read_text(game / "runtime.download.tmp");
-    EXPECT_EQ(partial.size(), 300'000u) << c.path;
+    EXPECT_EQ(partial.size(), c.kept) << c.path;
     EXPECT_TRUE(partial == body_.substr(0, partial.size())) << c.path;
   }
 }

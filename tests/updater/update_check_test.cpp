@@ -147,6 +147,7 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {.path = "/empty", .body = ""},
       {.path = "/no-runtime", .body = R"({"schema": 1, "updated_at": "t", "launcher": {}})"},
       {.path = "/stalls", .body = good, .stall_after = 40},
+      {.path = "/stalls-at-once", .body = good, .stall_after = 0},
       {.path = "/moved", .status = 302, .location = "/missing"},
   });
   TempDir game;
@@ -167,6 +168,8 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {server.url("/no-runtime"), bad_json + "missing field `runtime` at line 1 column"},
       // The read time-out while the body streams is reported as it is.
       {server.url("/stalls"),
+       "Invalid update manifest JSON: Timed Out: no data received from the server for 500 ms"},
+      {server.url("/stalls-at-once"),
        "Invalid update manifest JSON: Timed Out: no data received from the server for 500 ms"},
       {"http://127.0.0.1:1/m", "Failed to reach update server: Connection Failed: "},
       {"http://updates.example.invalid/m", "Failed to reach update server: Insecure Url: "},
