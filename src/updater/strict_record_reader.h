@@ -25,7 +25,10 @@ using FieldSlot = std::variant<std::string*, uint32_t*, uint64_t*, LauncherArtif
 
 struct RecordField {
   std::string_view name;
-  bool required = true;  // otherwise a missing member leaves the field's default
+  // Otherwise a missing member leaves the field's default. In the array form a value may be
+  // left off the end only for fields with a default value, not for an optional launcher build
+  // (which is written as null there).
+  bool required = true;
   FieldSlot slot;
 };
 
