@@ -1,14 +1,26 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace vellomar::platform {
 
-std::string format_utc_rfc3339(std::chrono::system_clock::time_point moment) {
+UtcInstant current_utc_time() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  auto ticks =
+      std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
+          since_epoch);
+  auto seconds = std::chrono::floor<std::chrono::seconds>(ticks);
+  auto remainder = ticks - seconds;
+  return UtcInstant{seconds.count(), static_cast<uint32_t>(remainder.count() * 100)};
+}
+
+std::string format_rfc3339(UtcInstant instant) {
   using namespace std::chrono;
+  sys_seconds moment{seconds{instant.seconds}};
   sys_days day = floor<days>(moment);
-  year_month_day date(day);
-  hh_mm_ss<nanoseconds> time(duration_cast<nanoseconds>(moment - day));
+  year_month_day date{day};
+  hh_mm_ss<seconds> time{moment - day};
 
   char text[64];
   int length = std::snprintf(
@@ -17,23 +29,22 @@ std::string format_utc_rfc3339(std::chrono::system_clock::time_point moment) {
       static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
       static_cast<int>(time.seconds().count()));
   std::string result(text, static_cast<size_t>(length));
-
-  long long nanos = time.subseconds().count();
-  if (nanos != 0) {
-    if (nanos % 1000000 == 0) {
-      std::snprintf(text, sizeof text, ".%03lld", nanos / 1000000);
-    } else if (nanos % 1000 == 0) {
-      std::snprintf(text, sizeof text, ".%06lld", nanos / 1000);
+  uint32_t fraction = instant.nanoseconds;
+  if (fraction != 0) {
+    if (fraction % 1'000'000 == 0) {
+      std::snprintf(text, sizeof text, ".%03u", fraction / 1'000'000);
+    } else if (fraction % 1'000 == 0) {
+      std::snprintf(text, sizeof text, ".%06u", fraction / 1'000);
     } else {
-      std::snprintf(text, sizeof text, ".%09lld", nanos);
+      std::snprintf(text, sizeof text, ".%09u", fraction);
     }
     result += text;
   }
   return result + "+00:00";
 }
 
-std::string current_utc_time_rfc3339() {
-  return format_utc_rfc3339(std::chrono::system_clock::now());
+std::string current_rfc3339_time() {
+  return format_rfc3339(current_utc_time());
 }
 
 }  // namespace vellomar::platform

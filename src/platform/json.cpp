@@ -170,6 +170,14 @@ const char* json_kind_name(JsonValue::Kind kind) {
   return "value";
 }
 
+Result<std::string> to_json_string(std::string_view text) {
+  try {
+    return nlohmann::json(std::string(text)).dump();
+  } catch (const nlohmann::json::exception& error) {
+    return fail(error.what());
+  }
+}
+
 std::string to_pretty_json(const JsonValue& value) {
   return to_library_value(value).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }

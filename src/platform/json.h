@@ -44,6 +44,11 @@ Result<JsonValue> parse_json(std::string_view text);
 // The value's name as used in error texts: "null", "boolean", "number", "string", ...
 const char* json_kind_name(JsonValue::Kind kind);
 
+// A text as a JSON string literal: quotation mark, backslash and the control characters
+// escaped (\b \t \n \f \r, the others as \u00xx in lower case), everything else, "/" and
+// non-ASCII included, written as it is. Fails on text that is not UTF-8.
+Result<std::string> to_json_string(std::string_view text);
+
 // Pretty form: two-space indent, members in the order held, non-ASCII kept as UTF-8,
 // no final line feed.
 std::string to_pretty_json(const JsonValue& value);

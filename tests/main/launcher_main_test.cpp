@@ -82,6 +82,9 @@ TEST(LauncherMain, AClosedStandardOutputIsNoFailure) {
 TEST(LauncherMain, RemovesAStaleBackupInEveryMode) {
   TempDir dir;
   auto launcher = install_launcher_copy(dir.path(), "launcher.exe");
+  // The update check goes to a closed port on this machine rather than the default server.
+  testing::write_text(dir / "launcher.json",
+                      R"({"manifest_url": "http://127.0.0.1:1/latest.json"})");
   for (std::vector<std::string> args :
        {std::vector<std::string>{"--version"}, std::vector<std::string>{"--help"},
         std::vector<std::string>{"--check-update"}}) {

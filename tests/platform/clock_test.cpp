@@ -2,40 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <regex>
+
 namespace vellomar::platform {
 namespace {
 
-TEST(FormatUtcRfc3339, WritesTheShortestExactFractionAndTheNumericOffset) {
-  using namespace std::chrono;
+TEST(FormatRfc3339, WritesTheFewestFractionDigitsAndANumericOffset) {
   struct Case {
-    sys_days day;
-    nanoseconds time_of_day;
-    const char* expected;
+    UtcInstant instant;
+    const char* text;
   };
   const Case cases[] = {
-      {sys_days(1970y / 1 / 1), 0ns, "1970-01-01T00:00:00+00:00"},
-      {sys_days(2025y / 6 / 1), 12h + 34min + 56s + 123456700ns,
-       "2025-06-01T12:34:56.123456700+00:00"},
-      {sys_days(2025y / 6 / 1), 12h + 34min + 56s + 500ms, "2025-06-01T12:34:56.500+00:00"},
-      {sys_days(2025y / 6 / 1), 12h + 34min + 56s + 1us, "2025-06-01T12:34:56.000001+00:00"},
-      {sys_days(2025y / 6 / 1), 12h + 34min + 56s + 100ns, "2025-06-01T12:34:56.000000100+00:00"},
-      {sys_days(2000y / 2 / 29), 23h + 59min + 59s, "2000-02-29T23:59:59+00:00"},
-      {sys_days(2100y / 3 / 1), 0ns, "2100-03-01T00:00:00+00:00"},
+      {{0, 0}, "1970-01-01T00:00:00+00:00"},
+      // A whole second has no fraction at all.
+      {{1748781296, 0}, "2025-06-01T12:34:56+00:00"},
+      {{1748781296, 123'000'000}, "2025-06-01T12:34:56.123+00:00"},
+      {{1748781296, 120'000'000}, "2025-06-01T12:34:56.120+00:00"},
+      {{1748781296, 123'456'000}, "2025-06-01T12:34:56.123456+00:00"},
+      {{1748781296, 123'456'700}, "2025-06-01T12:34:56.123456700+00:00"},
+      {{1748781296, 1'000'000}, "2025-06-01T12:34:56.001+00:00"},
+      {{1748781296, 1'000}, "2025-06-01T12:34:56.000001+00:00"},
+      {{1748781296, 100}, "2025-06-01T12:34:56.000000100+00:00"},
+      {{1709251199, 999'999'900}, "2024-02-29T23:59:59.999999900+00:00"},
+      {{946598400, 500'000'000}, "1999-12-31T00:00:00.500+00:00"},
   };
   for (const Case& c : cases) {
-    system_clock::time_point moment(
-        duration_cast<system_clock::duration>(c.day.time_since_epoch() + c.time_of_day));
-    EXPECT_EQ(format_utc_rfc3339(moment), c.expected);
+    EXPECT_EQ(format_rfc3339(c.instant), c.text);
   }
 }
 
-TEST(CurrentUtcTimeRfc3339, ReadsTheSystemClock) {
-  // Texts of this form with the same offset sort in time order.
-  std::string before = format_utc_rfc3339(std::chrono::system_clock::now());
-  std::string now = current_utc_time_rfc3339();
-  std::string after = format_utc_rfc3339(std::chrono::system_clock::now());
-  EXPECT_LE(before, now);
-  EXPECT_LE(now, after);
+TEST(CurrentUtcTime, IsTheSystemClockInStepsOf100Nanoseconds) {
+  int64_t before = static_cast<int64_t>(std::time(nullptr));
+  UtcInstant now = current_utc_time();
+  int64_t after = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_GE(now.seconds, before);
+  EXPECT_LE(now.seconds, after);
+  EXPECT_EQ(now.nanoseconds % 100, 0u);
+  EXPECT_LT(now.nanoseconds, 1'000'000'000u);
+
+  std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)");
+  EXPECT_TRUE(std::regex_match(current_rfc3339_time(), form)) << current_rfc3339_time();
 }
 
 }  // namespace

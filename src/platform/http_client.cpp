@@ -1,0 +1,398 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+namespace vellomar::platform {
+
+using Clock = std::chrono::steady_clock;
+
+struct HttpResponse::Transfer {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  std::string url;
+  std::chrono::milliseconds read_timeout{};
+  char error_buffer[CURL_ERROR_SIZE] = {};
+
+  // Body bytes handed over by the library and not yet read by the caller. The library is
+  // paused while they wait, so at most one piece of the body is held here.
+  std::string pending;
+  size_t pending_offset = 0;
+  bool paused = false;
+  bool body_started = false;
+
+  bool done = false;
+  CURLcode result = CURLE_OK;
+  std::optional<std::string> read_error;
+
+  // Headers of the response being received; complete once its blank line has come.
+  std::vector<std::pair<std::string, std::string>> headers;
+  int block_status = 0;
+  bool headers_done = false;
+  Clock::time_point last_activity = Clock::now();
+
+  int status = 0;
+
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() {
+    if (multi != nullptr && easy != nullptr) curl_multi_remove_handle(multi, easy);
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+
+  bool has_pending() const { return pending_offset < pending.size(); }
+};
+
+namespace {
+
+using Transfer = HttpResponse::Transfer;
+
+void initialise_library_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view trim_http_whitespace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool same_ascii_letters(std::string_view left, std::string_view right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(a) == lower(b);
+         });
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t bytes = size * count;
+  if (transfer->has_pending()) {
+    transfer->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  transfer->pending.assign(data, bytes);
+  transfer->pending_offset = 0;
+  transfer->body_started = true;
+  transfer->last_activity = Clock::now();
+  return bytes;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t bytes = size * count;
+  transfer->last_activity = Clock::now();
+  std::string_view line(data, bytes);
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new response begins (an interim 1xx answer may come first): keep only its headers.
+    transfer->headers.clear();
+    size_t space = line.find(' ');
+    transfer->block_status = space == std::string_view::npos
+                                 ? 0
+                                 : std::atoi(std::string(line.substr(space + 1)).c_str());
+    return bytes;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (transfer->block_status >= 200) transfer->headers_done = true;
+    return bytes;
+  }
+  size_t colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    transfer->headers.emplace_back(std::string(trim_http_whitespace(line.substr(0, colon))),
+                                   std::string(trim_http_whitespace(line.substr(colon + 1))));
+  }
+  return bytes;
+}
+
+// The kind of a transport failure, named for people rather than by the library's codes.
+const char* failure_kind(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return "Bad Url";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Dns Failed";
+    case CURLE_COULDNT_CONNECT:
+      return "Connection Failed";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Timed Out";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return "Tls Failed";
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return "Connection Broken";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return "Bad Response";
+    default:
+      return "Transport Failed";
+  }
+}
+
+std::string transport_error_text(const Transfer& transfer) {
+  std::string detail = transfer.error_buffer[0] != '\0' ? std::string(transfer.error_buffer)
+                                                        : curl_easy_strerror(transfer.result);
+  return std::string(failure_kind(transfer.result)) + ": " + detail;
+}
+
+std::string timeout_text(std::chrono::milliseconds timeout) {
+  std::string amount = timeout.count() % 1000 == 0
+                           ? std::to_string(timeout.count() / 1000) + " seconds"
+                           : std::to_string(timeout.count()) + " ms";
+  return "Timed Out: no data received from the server for " + amount;
+}
+
+void collect_finished(Transfer& transfer) {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(transfer.multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == transfer.easy) {
+      transfer.done = true;
+      transfer.result = message->data.result;
+    }
+  }
+}
+
+// Drives the transfer until `reached` holds or it ends. Fails when the server sends nothing
+// for the read time-out; only time spent in here counts as waiting.
+Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
+  Clock::time_point waiting_since = Clock::now();
+  while (true) {
+    int running = 0;
+    CURLMcode code = curl_multi_perform(transfer.multi, &running);
+    if (code != CURLM_OK)
+      return fail(std::string("Transport Failed: ") + curl_multi_strerror(code));
+    collect_finished(transfer);
+    if (transfer.done || reached()) return {};
+    Clock::time_point idle_since = std::max(transfer.last_activity, waiting_since);
+    auto waited = Clock::now() - idle_since;
+    if (waited >= transfer.read_timeout) return fail(timeout_text(transfer.read_timeout));
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.read_timeout - waited);
+    int wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
+    curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
+  }
+}
+
+Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
+                                                 const HttpClientSettings& settings) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->url = url;
+  transfer->read_timeout = settings.read_timeout;
+  transfer->multi = curl_multi_init();
+  transfer->easy = curl_easy_init();
+  if (transfer->multi == nullptr || transfer->easy == nullptr)
+    return fail("Transport Failed: the HTTP library could not start a transfer");
+
+  CURL* easy = transfer->easy;
+  curl_blob roots{const_cast<char*>(settings.root_certificates_pem.data()),
+                  settings.root_certificates_pem.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(settings.connect_timeout.count()));
+  // No proxy, whatever the environment says.
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // Only the given roots: no bundle file, no certificate folder of the machine.
+  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  if (curl_multi_add_handle(transfer->multi, easy) != CURLM_OK)
+    return fail("Transport Failed: the HTTP library could not start a transfer");
+  return transfer;
+}
+
+std::optional<std::string> find_header(
+    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+  for (const auto& [header_name, value] : headers) {
+    if (same_ascii_letters(header_name, name)) return value;
+  }
+  return std::nullopt;
+}
+
+// A redirect target, which may be relative, as a whole URL.
+Result<std::string> resolve_reference(const std::string& base, const std::string& reference) {
+  CURLU* url = curl_url();
+  if (url == nullptr) return fail("Bad Url: cannot read " + reference);
+  CURLUcode code = curl_url_set(url, CURLUPART_URL, base.c_str(), 0);
+  if (code == CURLUE_OK) code = curl_url_set(url, CURLUPART_URL, reference.c_str(), 0);
+  char* whole = nullptr;
+  if (code == CURLUE_OK) code = curl_url_get(url, CURLUPART_URL, &whole, 0);
+  std::string result = whole != nullptr ? whole : "";
+  curl_free(whole);
+  curl_url_cleanup(url);
+  if (code != CURLUE_OK)
+    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " + reference);
+  return result;
+}
+
+bool is_loopback_host(std::string host) {
+  if (same_ascii_letters(host, "localhost")) return true;
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  in6_addr v6{};
+  return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 &&
+         std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0;
+}
+
+}  // namespace
+
+Result<void> check_transport_allowed(std::string_view url) {
+  initialise_library_once();
+  std::string text(url);
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return fail("Bad Url: cannot read " + text);
+  CURLUcode code = curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0);
+  char* scheme = nullptr;
+  char* host = nullptr;
+  if (code == CURLUE_OK) code = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+  if (code == CURLUE_OK) code = curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+  std::string scheme_text = scheme != nullptr ? scheme : "";
+  std::string host_text = host != nullptr ? host : "";
+  curl_free(scheme);
+  curl_free(host);
+  curl_url_cleanup(parsed);
+
+  if (code != CURLUE_OK)
+    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " + text);
+  if (scheme_text == "https") return {};
+  if (scheme_text != "http") return fail("Bad Url: only https addresses are accepted: " + text);
+  if (is_loopback_host(host_text)) return {};
+  return fail("Insecure Url: " + text +
+              " uses plain http, which is only accepted for this computer (localhost, "
+              "127.0.0.0/8, ::1); use https");
+}
+
+HttpResponse::HttpResponse() = default;
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
+HttpResponse::~HttpResponse() = default;
+
+int HttpResponse::status() const {
+  return transfer_->status;
+}
+
+const std::string& HttpResponse::url() const {
+  return transfer_->url;
+}
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  return find_header(transfer_->headers, name);
+}
+
+Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
+  Transfer& transfer = *transfer_;
+  if (transfer.read_error) return fail(*transfer.read_error);
+  if (!transfer.has_pending()) {
+    transfer.pending.clear();
+    transfer.pending_offset = 0;
+    if (transfer.paused) {
+      // Hands over the piece the library held back; it may arrive within this call.
+      transfer.paused = false;
+      curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+    }
+    if (!transfer.has_pending() && !transfer.done) {
+      Result<void> waited = pump(transfer, [&] { return transfer.has_pending(); });
+      if (!waited) {
+        transfer.read_error = waited.error();
+        return fail(waited.error());
+      }
+    }
+    if (!transfer.has_pending()) {
+      if (transfer.result == CURLE_OK) return size_t{0};
+      transfer.read_error = transport_error_text(transfer);
+      return fail(*transfer.read_error);
+    }
+  }
+  size_t count = std::min(capacity, transfer.pending.size() - transfer.pending_offset);
+  std::memcpy(buffer, transfer.pending.data() + transfer.pending_offset, count);
+  transfer.pending_offset += count;
+  return count;
+}
+
+HttpClient::HttpClient(HttpClientSettings settings) : settings_(std::move(settings)) {}
+
+Result<HttpResponse> HttpClient::get(std::string_view url) const {
+  initialise_library_once();
+  const std::string first_url(url);
+  std::string current = first_url;
+  for (int redirects = 0;; ++redirects) {
+    std::string redirected_from = redirects > 0 ? " (redirected from " + first_url + ")" : "";
+    if (Result<void> allowed = check_transport_allowed(current); !allowed)
+      return fail(allowed.error() + redirected_from);
+
+    Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_);
+    if (!started) return fail(started.error());
+    std::unique_ptr<Transfer> transfer = std::move(started.value());
+    Result<void> answered =
+        pump(*transfer, [&] { return transfer->headers_done || transfer->body_started; });
+    if (!answered) return fail(answered.error() + redirected_from);
+    if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
+      return fail(transport_error_text(*transfer) + redirected_from);
+
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    std::optional<std::string> location = find_header(transfer->headers, "Location");
+    if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
+      if (redirects >= settings_.max_redirects) {
+        return fail("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
+                    ") redirects followed" + redirected_from);
+      }
+      Result<std::string> target = resolve_reference(current, *location);
+      if (!target) return fail(target.error() + redirected_from);
+      current = std::move(target.value());
+      continue;
+    }
+    if (status >= 400)
+      return fail(current + ": status code " + std::to_string(status) + redirected_from);
+
+    transfer->status = static_cast<int>(status);
+    HttpResponse response;
+    response.transfer_ = std::move(transfer);
+    return response;
+  }
+}
+
+}  // namespace vellomar::platform

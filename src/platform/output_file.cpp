@@ -1,0 +1,62 @@
+#include "platform/output_file.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/os_error.h"
+
+namespace vellomar::platform {
+
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path) {
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return fail(last_os_error_text());
+  return OutputFile(descriptor);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+Result<void> OutputFile::write_all(std::string_view bytes) {
+  if (descriptor_ < 0) return fail(os_error_text(EBADF));
+  while (!bytes.empty()) {
+    ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return {};
+}
+
+Result<void> OutputFile::close() {
+  if (descriptor_ < 0) return {};
+  int descriptor = std::exchange(descriptor_, -1);
+  if (::close(descriptor) != 0) return fail(last_os_error_text());
+  return {};
+}
+
+Result<void> create_directories(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) return fail(os_error_text(error));
+  return {};
+}
+
+}  // namespace vellomar::platform

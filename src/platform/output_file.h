@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace vellomar::platform {
+
+// A file open for writing from its start, for data that arrives piece by piece (a download).
+// Error texts are the system's. A file still open when the object goes is closed.
+class OutputFile {
+ public:
+  // Creates the file, or truncates it to zero length when it exists.
+  static Result<OutputFile> create(const std::filesystem::path& path);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Writes every byte, continuing after partial writes.
+  Result<void> write_all(std::string_view bytes);
+
+  Result<void> close();
+
+ private:
+  explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_ = -1;
+};
+
+// Creates the folder and every missing ancestor; an existing folder is fine.
+Result<void> create_directories(const std::filesystem::path& path);
+
+}  // namespace vellomar::platform

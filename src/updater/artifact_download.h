@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/result.h"
+#include "updater/http_agent.h"
+
+namespace vellomar {
+
+// Called after each piece of the body has been written and digested, with the bytes received
+// so far and the length the server announced (0 when it announced none).
+using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t total)>;
+
+// Downloads `url` to `dest`, which is written only by a final rename once the whole body is on
+// disk and its SHA-256 equals `expected_sha256` (hexadecimal, letter case aside; empty: not
+// verified). The body streams to the temporary file beside `dest` (download_temp_path) in
+// reads of at most 64 KiB, digested in the same pass. Errors: "Download failed ({url}): {}",
+// the file system's text when the folder cannot be made, "Cannot create {}: {}",
+// "Read error: {}", "Write error: {}", "SHA-256 mismatch! expected {}, got {}" and
+// "Rename failed: {}". `test_options` exist for tests only.
+Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
+                               std::string_view expected_sha256,
+                               const DownloadChunkCallback& on_chunk,
+                               const HttpAgentTestOptions& test_options = {});
+
+// `dest` with the extension of its file name replaced by "download.tmp" (a name without an
+// extension, or whose only dot starts it, gets ".download.tmp" added).
+std::filesystem::path download_temp_path(const std::filesystem::path& dest);
+
+// The Content-Length value as a byte count: an optional "+" and ASCII digits only, at most
+// 2^64-1. Anything else, or no header at all, gives 0 ("not announced").
+uint64_t parse_content_length(const std::optional<std::string>& value);
+
+}  // namespace vellomar

@@ -1,0 +1,32 @@
+#include "platform/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vellomar::platform {
+namespace {
+
+std::string digest_of(std::initializer_list<std::string_view> pieces) {
+  Sha256 digest;
+  for (std::string_view piece : pieces)
+    digest.update(piece);
+  return digest.finish_hex();
+}
+
+TEST(Sha256, MatchesTheStandardVectorsWhateverThePieces) {
+  EXPECT_EQ(digest_of({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(digest_of({"abc"}), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(digest_of({"a", "", "bc"}),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+  Sha256 million;
+  std::string thousand(1000, 'a');
+  for (int i = 0; i < 1000; ++i)
+    million.update(thousand);
+  EXPECT_EQ(million.finish_hex(),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace
+}  // namespace vellomar::platform

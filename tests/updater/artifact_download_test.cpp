@@ -1,0 +1,308 @@
+// Downloads from local servers into test folders: what reaches the disk, and when.
+
+#include "updater/artifact_download.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "support/test_server.h"
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::read_text;
+using testing::ServedRoutes;
+using testing::TempDir;
+using testing::TestServer;
+using testing::write_text;
+
+const char* const kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+std::string random_bytes(size_t count) {
+  std::mt19937 generator(20250601);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// The digest as a tool that is no part of this program computes it.
+std::string sha256sum(const std::filesystem::path& file) {
+  testing::ProgramRun run = testing::run_program("/usr/bin/sha256sum", {file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, 64);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct Chunks {
+  std::vector<std::pair<uint64_t, uint64_t>> calls;  // received, total
+  DownloadChunkCallback callback() {
+    return [this](uint64_t received, uint64_t total) { calls.emplace_back(received, total); };
+  }
+  // Every read was at most 64 KiB and the counts only grew.
+  void expect_growing_pieces(uint64_t size, uint64_t total) const {
+    ASSERT_FALSE(calls.empty());
+    uint64_t before = 0;
+    for (const auto& [received, announced] : calls) {
+      EXPECT_GT(received, before);
+      EXPECT_LE(received - before, 65536u);
+      EXPECT_EQ(announced, total);
+      before = received;
+    }
+    EXPECT_EQ(before, size);
+  }
+};
+
+class DownloadArtifact : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    body_ = random_bytes(1'234'567);
+    write_text(files_ / "body.bin", body_);
+    digest_ = sha256sum(files_ / "body.bin");
+  }
+
+  TempDir files_;
+  std::string body_;
+  std::string digest_;
+};
+
+TEST_F(DownloadArtifact, StreamsVerifiesAndRenamesOntoTheDestination) {
+  TestServer server(
+      ServedRoutes{{.path = "/sized", .body_file = files_ / "body.bin"},
+                   {.path = "/chunked",
+                    .body_file = files_ / "body.bin",
+                    .framing = "chunked",
+                    .chunk_size = 10'000},
+                   {.path = "/until-close", .body_file = files_ / "body.bin", .framing = "close"},
+                   {.path = "/moved", .status = 307, .location = "/sized"}});
+  struct Case {
+    std::string path;
+    std::string expected;
+    uint64_t total;
+  };
+  const Case cases[] = {
+      {"/sized", digest_, body_.size()}, {"/sized", upper(digest_), body_.size()},
+      {"/moved", digest_, body_.size()}, {"/chunked", digest_, 0},
+      {"/until-close", "", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    std::filesystem::path dest = game / "new" / "folder" / ".vellomar-runtime-update.zip";
+    Chunks chunks;
+    Result<void> downloaded =
+        download_artifact(server.url(c.path), dest, c.expected, chunks.callback());
+    ASSERT_TRUE(downloaded) << c.path << ": " << downloaded.error();
+    EXPECT_EQ(sha256sum(dest), digest_) << c.path;
+    EXPECT_FALSE(
+        std::filesystem::exists(game / "new" / "folder" / ".vellomar-runtime-update.download.tmp"));
+    chunks.expect_growing_pieces(body_.size(), c.total);
+  }
+}
+
+TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
+  struct Value {
+    std::optional<std::string> header;
+    uint64_t total;
+  };
+  for (const Value& v : std::initializer_list<Value>{
+           {std::nullopt, 0},
+           {"", 0},
+           {"1024", 1024},
+           {"+1024", 1024},
+           {"0001024", 1024},
+           {"18446744073709551615", 18446744073709551615u},
+           {"18446744073709551616", 0},
+           {"99999999999999999999999", 0},
+           {"1e3", 0},
+           {"-5", 0},
+           {"10.5", 0},
+           {"1 024", 0},
+           {"+", 0},
+           {"++1", 0},
+           {"0x10", 0},
+       }) {
+    EXPECT_EQ(parse_content_length(v.header), v.total) << v.header.value_or("(none)");
+  }
+
+  // As servers send them; the client frames the body by its own rules.
+  std::string kib(1024, 'k');
+  TestServer server(
+      ServedRoutes{{.path = "/plus", .body = kib, .content_length = "+1024"},
+                   {.path = "/overflow", .body = kib, .content_length = "18446744073709551616"},
+                   {.path = "/none", .body = kib, .framing = "close"}});
+  for (const auto& [path, total] :
+       {std::pair<std::string, uint64_t>{"/plus", 1024}, {"/overflow", 0}, {"/none", 0}}) {
+    TempDir game;
+    Chunks chunks;
+    Result<void> downloaded =
+        download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
+    ASSERT_TRUE(downloaded) << path << ": " << downloaded.error();
+    EXPECT_EQ(read_text(game / "file.bin"), kib);
+    chunks.expect_growing_pieces(1024, total);
+  }
+}
+
+TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
+  TestServer server(ServedRoutes{{.path = "/empty", .body = ""},
+                                 {.path = "/body", .body_file = files_ / "body.bin"}});
+  for (const char* expected : {"", kEmptyDigest}) {
+    TempDir game;
+    Chunks chunks;
+    ASSERT_TRUE(
+        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback()));
+    EXPECT_EQ(read_text(game / "empty.zip"), "");
+    EXPECT_TRUE(chunks.calls.empty());
+  }
+  for (const std::string& expected : {" " + digest_, digest_ + "\n", digest_ + " ",
+                                      kEmptyDigest + std::string(), digest_.substr(1)}) {
+    TempDir game;
+    write_text(game / "runtime.zip", "previous release");
+    Chunks chunks;
+    Result<void> downloaded =
+        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback());
+    ASSERT_FALSE(downloaded) << expected;
+    EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
+    // The whole body came in before the verdict; the destination kept the old file.
+    chunks.expect_growing_pieces(body_.size(), body_.size());
+    EXPECT_EQ(read_text(game / "runtime.zip"), "previous release");
+    EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
+  }
+  // After a successful verification the old file is replaced, and a temporary file left by an
+  // earlier attempt is written over from its start.
+  TempDir game;
+  write_text(game / "runtime.zip", "previous release");
+  write_text(game / "runtime.download.tmp", std::string(2'000'000, 'x'));
+  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
+  EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
+}
+
+TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
+  std::vector<testing::ServedRoute> routes = testing::redirect_chain("/hop", 6, "/body");
+  routes.push_back({.path = "/body", .body = "data"});
+  routes.push_back({.path = "/moved", .status = 302, .location = "/missing"});
+  routes.push_back(
+      {.path = "/insecure", .status = 302, .location = "http://mirror.example.invalid/a"});
+  TestServer server(routes);
+  struct Case {
+    std::string url;
+    std::string reason_start;
+  };
+  const Case cases[] = {
+      {server.url("/missing"), server.url("/missing") + ": status code 404"},
+      {server.url("/moved"),
+       server.url("/missing") + ": status code 404 (redirected from " + server.url("/moved") + ")"},
+      {server.url("/hop6"), "Too Many Redirects: Maximum (5) redirects followed"},
+      {server.url("/insecure"), "Insecure Url: http://mirror.example.invalid/a uses plain http"},
+      {"http://mirror.example.invalid/a", "Insecure Url: "},
+      {"http://127.0.0.1:1/a", "Connection Failed: "},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    Chunks chunks;
+    Result<void> downloaded =
+        download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback());
+    ASSERT_FALSE(downloaded) << c.url;
+    EXPECT_EQ(downloaded.error().rfind("Download failed (" + c.url + "): " + c.reason_start, 0), 0u)
+        << downloaded.error();
+    EXPECT_TRUE(std::filesystem::is_empty(game.path())) << c.url;
+    EXPECT_TRUE(chunks.calls.empty());
+  }
+}
+
+TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFile) {
+  TestServer server(ServedRoutes{
+      {.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
+      {.path = "/dropped-chunked",
+       .body_file = files_ / "body.bin",
+       .framing = "chunked",
+       .chunk_size = 50'000,
+       .drop_after = 300'000},
+      {.path = "/stalls", .body_file = files_ / "body.bin", .stall_after = 300'000},
+      {.path = "/stalls-before-the-body", .body_file = files_ / "body.bin", .stall_after = 0}});
+  struct Case {
+    std::string path;
+    std::string error_start;
+    size_t kept;
+  };
+  const std::string timed_out =
+      "Read error: Timed Out: no data received from the server for 500 ms";
+  const Case cases[] = {
+      {"/dropped", "Read error: Connection Broken: ", 300'000},
+      {"/dropped-chunked", "Read error: Connection Broken: ", 300'000},
+      {"/stalls", timed_out, 300'000},
+      {"/stalls-before-the-body", timed_out, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    write_text(game / "runtime.zip", "previous release");
+    Chunks chunks;
+    Result<void> downloaded = download_artifact(server.url(c.path), game / "runtime.zip", digest_,
+                                                chunks.callback(), {.read_timeout = 500ms});
+    ASSERT_FALSE(downloaded) << c.path;
+    EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
+    EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
+    // What arrived before the break is in the temporary file, and nothing more.
+    std::string partial = read_text(game / "runtime.download.tmp");
+    EXPECT_EQ(partial.size(), c.kept) << c.path;
+    EXPECT_TRUE(partial == body_.substr(0, partial.size())) << c.path;
+  }
+}
+
+TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
+  TestServer server(ServedRoutes{{.path = "/body", .body = "data"}});
+  const std::string url = server.url("/body");
+  TempDir game;
+
+  write_text(game / "plain-file", "not a folder");
+  Result<void> no_folder = download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr);
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+
+  std::filesystem::create_directory(game / "blocked.download.tmp");
+  Result<void> no_temporary = download_artifact(url, game / "blocked.zip", "", nullptr);
+  ASSERT_FALSE(no_temporary);
+  EXPECT_EQ(no_temporary.error(), "Cannot create " + (game / "blocked.download.tmp").string() +
+                                      ": Is a directory (os error 21)");
+
+  std::filesystem::create_symlink("/dev/full", game / "full.download.tmp");
+  Result<void> no_space = download_artifact(url, game / "full.zip", "", nullptr);
+  ASSERT_FALSE(no_space);
+  EXPECT_EQ(no_space.error(), "Write error: No space left on device (os error 28)");
+
+  write_text(game / "taken" / "inside", "a folder where the file should go");
+  Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
+  ASSERT_FALSE(no_rename);
+  EXPECT_EQ(no_rename.error(), "Rename failed: Is a directory (os error 21)");
+  EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
+}
+
+TEST(DownloadTempPath, ReplacesOnlyTheLastExtension) {
+  struct Case {
+    const char* dest;
+    const char* temporary;
+  };
+  const Case cases[] = {
+      {"/game/.vellomar-runtime-update.zip", "/game/.vellomar-runtime-update.download.tmp"},
+      {"/bin/.vellomar-launcher.new", "/bin/.vellomar-launcher.download.tmp"},
+      {"data/pack.tar.gz", "data/pack.tar.download.tmp"},
+      {"README", "README.download.tmp"},
+      {".hidden", ".hidden.download.tmp"},
+      {"folder.d/file", "folder.d/file.download.tmp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_temp_path(c.dest), std::filesystem::path(c.temporary)) << c.dest;
+  }
+}
+
+}  // namespace
+}  // namespace vellomar
