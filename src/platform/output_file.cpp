@@ -52,11 +52,4 @@ Result<void> OutputFile::close() {
   return {};
 }
 
-Result<void> create_directories(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) return fail(os_error_text(error));
-  return {};
-}
-
 }  // namespace vellomar::platform

@@ -30,7 +30,4 @@ class OutputFile {
   int descriptor_ = -1;
 };
 
-// Creates the folder and every missing ancestor; an existing folder is fine.
-Result<void> create_directories(const std::filesystem::path& path);
-
 }  // namespace vellomar::platform

@@ -6,6 +6,7 @@
 
 #include "config/text.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/output_file.h"
 #include "platform/sha256.h"
 
@@ -52,7 +53,7 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   uint64_t total = parse_content_length(response->header("Content-Length"));
 
   if (dest.has_parent_path()) {
-    if (Result<void> made = platform::create_directories(dest.parent_path()); !made)
+    if (Result<void> made = platform::create_folders(dest.parent_path()); !made)
       return fail(made.error());
   }
   std::filesystem::path temporary = download_temp_path(dest);

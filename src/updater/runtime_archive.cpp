@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/streamed_file_writer.h"
+#include "platform/output_file.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
 #include "updater/progress_texts.h"
@@ -24,7 +24,7 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
   if (Result<void> folder = platform::create_folders(target.parent_path()); !folder) return folder;
 
   std::filesystem::path staging = staging_path(target);
-  Result<platform::StreamedFileWriter> out = platform::StreamedFileWriter::create(staging);
+  Result<platform::OutputFile> out = platform::OutputFile::create(staging);
   if (!out) return fail(out.error());
 
   // A checksum mismatch shows only on the last read, after all bytes were written: the staging
@@ -38,7 +38,7 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
     Result<size_t> count = entry.read(buffer);
     if (!count) return abandon(count.error());
     if (*count == 0) break;
-    if (Result<void> written = out->write(std::string_view(buffer.data(), *count)); !written) {
+    if (Result<void> written = out->write_all(std::string_view(buffer.data(), *count)); !written) {
       return abandon(written.error());
     }
   }
