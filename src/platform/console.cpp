@@ -1,28 +1,20 @@
 #include "platform/console.h"
 
-#include <cerrno>
 #include <csignal>
 #include <string>
 
 #include <unistd.h>
 
+#include "platform/descriptor_io.h"
+
 namespace vellomar::platform {
 namespace {
 
+// A failed write (EBADF, EPIPE and the like) drops the line: there may be no console at all.
 void write_line(int descriptor, std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  const char* data = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t written = ::write(descriptor, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // EBADF, EPIPE and the like: the line is dropped.
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
+  (void)write_to_descriptor(descriptor, line);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_io.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -20,21 +21,6 @@ mode_t default_file_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
-}
-
-Result<void> write_all(int descriptor, std::string_view bytes) {
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(descriptor, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-  return {};
 }
 
 }  // namespace
@@ -82,7 +68,7 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
     ::unlink(temporary.c_str());
     return fail(std::move(error));
   };
-  if (Result<void> written = write_all(descriptor, bytes); !written)
+  if (Result<void> written = write_to_descriptor(descriptor, bytes); !written)
     return abandon(written.error());
   if (::fchmod(descriptor, mode) != 0) return abandon(last_os_error_text());
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/descriptor_io.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -34,15 +35,7 @@ OutputFile::~OutputFile() {
 
 Result<void> OutputFile::write_all(std::string_view bytes) {
   if (descriptor_ < 0) return fail(os_error_text(EBADF));
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return {};
+  return write_to_descriptor(descriptor_, bytes);
 }
 
 Result<void> OutputFile::close() {

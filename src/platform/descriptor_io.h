@@ -1,0 +1,15 @@
+#pragma once
+
+// POSIX file-descriptor helpers shared inside the platform layer.
+
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace vellomar::platform {
+
+// Writes every byte to the descriptor, going on after partial writes and interruptions.
+// The error text is the system's.
+Result<void> write_to_descriptor(int descriptor, std::string_view bytes);
+
+}  // namespace vellomar::platform
