@@ -2,54 +2,50 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_events.h"
+
 namespace vellomar::platform {
 namespace {
 
-// Builds a JsonValue tree from the library's event stream.
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+// Builds a JsonValue tree from the reader's events.
+class TreeBuilder : public JsonEventSink {
  public:
-  bool null() override { return add(JsonValue{}); }
-  bool boolean(bool value) override { return add(JsonValue::make_bool(value)); }
-  bool number_integer(number_integer_t value) override {
+  bool on_null() override { return add(JsonValue{}); }
+  bool on_bool(bool value) override { return add(JsonValue::make_bool(value)); }
+  bool on_negative_integer(int64_t value) override {
     JsonValue node;
     node.kind = JsonValue::Kind::Integer;
     node.integer = value;
     return add(std::move(node));
   }
-  bool number_unsigned(number_unsigned_t value) override {
-    return add(JsonValue::make_unsigned(value));
-  }
-  bool number_float(number_float_t value, const string_t& written) override {
+  bool on_unsigned_integer(uint64_t value) override { return add(JsonValue::make_unsigned(value)); }
+  bool on_float(double value, std::string_view written) override {
     JsonValue node;
     node.kind = JsonValue::Kind::Float;
     node.floating = value;
-    node.text = written;
+    node.text = std::string(written);
     return add(std::move(node));
   }
-  bool string(string_t& value) override { return add(JsonValue::make_string(value)); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override {
+  bool on_string(std::string&& value) override {
+    return add(JsonValue::make_string(std::move(value)));
+  }
+  bool on_start_object() override {
     open_.push_back(JsonValue::make_object());
     return true;
   }
-  bool key(string_t& name) override {
-    open_.back().members.emplace_back(name, JsonValue{});
+  bool on_key(std::string&& name) override {
+    open_.back().members.emplace_back(std::move(name), JsonValue{});
     return true;
   }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
+  bool on_end_object() override { return close(); }
+  bool on_start_array() override {
     open_.push_back(JsonValue::make_array());
     return true;
   }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&,
-                   const nlohmann::detail::exception& error) override {
-    error_ = error.what();
-    return false;
-  }
+  bool on_end_array() override { return close(); }
+  std::string stop_reason() const override { return "stopped"; }
 
   JsonValue take_root() { return std::move(root_); }
-  const std::string& error() const { return error_; }
 
  private:
   bool add(JsonValue value) {
@@ -70,7 +66,6 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 
   std::vector<JsonValue> open_;
   JsonValue root_;
-  std::string error_;
 };
 
 nlohmann::ordered_json to_library_value(const JsonValue& value) {
@@ -139,14 +134,8 @@ JsonValue JsonValue::make_array() {
 }
 
 Result<JsonValue> parse_json(std::string_view text) {
-  // The library skips a UTF-8 byte-order mark on its own; JSON text must not start with one.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    return fail("byte-order mark at the start of the text at line 1 column 1");
-  }
   TreeBuilder builder;
-  bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                          nlohmann::json::input_format_t::json, true, false);
-  if (!parsed) return fail(builder.error().empty() ? "malformed JSON" : builder.error());
+  if (Result<void> read = read_json_events(text, builder); !read) return fail(read.error());
   return builder.take_root();
 }
 

@@ -38,7 +38,7 @@ struct JsonValue {
 };
 
 // Parses exactly one JSON value; white space (space, tab, LF, CR) may surround it.
-// The error text comes from the JSON library and names the byte position.
+// The error text is the reader's and names the position.
 Result<JsonValue> parse_json(std::string_view text);
 
 // The value's name as used in error texts: "null", "boolean", "number", "string", ...
