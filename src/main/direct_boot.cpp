@@ -6,17 +6,10 @@
 #include "main/game_launch.h"
 #include "main/run_modes.h"
 #include "platform/console.h"
+#include "updater/console_update.h"
 
 namespace vellomar {
 namespace {
-
-// This build has no update engine yet, so an update before the boot cannot run; the boot
-// says so in the line a failed update gives and goes on with the installed game.
-void report_update_unavailable() {
-  platform::write_stderr_line(
-      "[vellomar] Auto-update skipped (updates are not available in this build); booting "
-      "installed game.");
-}
 
 uint64_t boot_slot(const LaunchArgs& args, const GameConfig& config) {
   if (args.save_slot && *args.save_slot >= 1 && *args.save_slot <= kSlotCount)
@@ -37,7 +30,17 @@ std::string boot_player_name(const LaunchArgs& args, const std::vector<ProfileSl
 // Boots the game without the window and waits for it. The command line's slot and name
 // serve this one launch: nothing is written to config.ini, slot.ini or launcher.json.
 int boot_game_directly(const StartContext& context, bool auto_update) {
-  if (auto_update) report_update_unavailable();
+  if (auto_update) {
+    // A failed update must not keep the player from the installed game.
+    Result<bool> updated = run_console_update(context.prefs.manifest_url, context.game_dir);
+    if (!updated) {
+      platform::write_stderr_line("[vellomar] Auto-update skipped (" + updated.error() +
+                                  "); booting installed game.");
+    } else if (*updated) {
+      // The new launcher was started with these same arguments and boots the game itself.
+      return 0;
+    }
+  }
 
   GameConfig config = load_game_config(context.game_dir);
   uint64_t slot = boot_slot(context.args, config);

@@ -1,9 +1,17 @@
 #include "main/run_modes.h"
+#include "platform/console.h"
+#include "updater/console_update.h"
 
 namespace vellomar {
 
-int run_update_only_mode(const StartContext&) {
-  return report_mode_unavailable("Updating (--update-only)");
+// Whether a new launcher was started makes no difference here: the update itself went well.
+int run_update_only_mode(const StartContext& context) {
+  Result<bool> updated = run_console_update(context.prefs.manifest_url, context.game_dir);
+  if (!updated) {
+    platform::write_stderr_line("[vellomar] Update failed: " + updated.error());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace vellomar

@@ -47,8 +47,10 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
     return closed;
   }
 
-  // Deleting first lets the rename succeed where the system refuses to replace a file; when
-  // the deletion fails the rename says why.
+  // The rename replaces the target in one step, so an update killed here never leaves the
+  // game without the file. Only where the system refuses to replace it (a read-only file) is
+  // the target deleted first; when the deletion fails as well, the second rename says why.
+  if (platform::rename_replace(staging, target)) return {};
   (void)platform::remove_file(target);
   return platform::rename_replace(staging, target);
 }

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "main/update_scenario.h"
 #include "support/fake_game.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
+#include "support/zip_fixtures.h"
 
 namespace vellomar {
 namespace {
@@ -22,9 +25,8 @@ using testing::run_program;
 using testing::TempDir;
 using testing::write_text;
 
-const char* const kSkippedUpdate =
-    "[vellomar] Auto-update skipped (updates are not available in this build); booting "
-    "installed game.\n";
+// No server listens on port 1 of this machine.
+const std::string kUnreachable = "http://127.0.0.1:1/latest.json";
 
 std::vector<std::string> listing(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -136,36 +138,59 @@ TEST_F(DirectBoot, WithoutConfigIniBootsSlotOneUnderItsOwnName) {
   EXPECT_FALSE(std::filesystem::exists(game_ / "config.ini"));
 }
 
-TEST_F(DirectBoot, SaysTheUpdateWasSkippedWhenAutoUpdateIsOnAndBootsAnyway) {
+TEST_F(DirectBoot, AFailedUpdateIsReportedAndTheInstalledGameBootsAnyway) {
+  const std::string url = "\"manifest_url\": \"" + kUnreachable + "\"";
   struct Case {
-    const char* prefs;  // nullptr: no launcher.json
+    std::string prefs;
     Args args;
-    bool skipped_line;
+    bool updates;
   };
   const Case cases[] = {
-      {nullptr, {"--skip-launcher"}, true},  // auto_update defaults to on
-      {R"({"skip_launcher": true})", {}, true},
-      {R"({"skip_launcher": true, "auto_update": true})", {"--no-auto-update"}, false},
-      {R"({"auto_update": false})", {"--direct", "--update"}, true},
-      {R"({"auto_update": false})", {"--skip"}, false},
+      {"{" + url + "}", {"--skip-launcher"}, true},  // auto_update defaults to on
+      {R"({"skip_launcher": true, )" + url + "}", {}, true},
+      {R"({"skip_launcher": true, "auto_update": true, )" + url + "}", {"--no-auto-update"}, false},
+      {R"({"auto_update": false, )" + url + "}", {"--direct", "--update"}, true},
+      {R"({"auto_update": false, )" + url + "}", {"--skip"}, false},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir_ / "launcher" / "launcher.json");
-    if (c.prefs != nullptr) write_prefs(c.prefs);
+    write_prefs(c.prefs);
     Args args{"--game-dir", game_.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramRun run = boot(args);
-    std::string label =
-        std::string(c.prefs ? c.prefs : "no prefs") + " " + ::testing::PrintToString(c.args);
+    std::string label = c.prefs + " " + ::testing::PrintToString(c.args);
     EXPECT_EQ(run.exit_code, 0) << label;
-    EXPECT_EQ(run.err, c.skipped_line ? kSkippedUpdate : "") << label;
     EXPECT_TRUE(recorded_game_run(game_)) << label;
-    if (c.prefs == nullptr) {
-      EXPECT_FALSE(std::filesystem::exists(dir_ / "launcher" / "launcher.json")) << label;
-    } else {
-      EXPECT_EQ(read_text(dir_ / "launcher" / "launcher.json"), c.prefs) << label;
+    EXPECT_EQ(read_text(dir_ / "launcher" / "launcher.json"), c.prefs) << label;
+    if (!c.updates) {
+      EXPECT_EQ(run.err, "") << label;
+      continue;
     }
+    std::vector<std::string> lines = testing::lines_of(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "[vellomar] Checking " + kUnreachable + " for updates...");
+    const std::string skipped =
+        "[vellomar] Auto-update skipped (Failed to reach update server: Connection Failed: ";
+    EXPECT_EQ(lines[1].rfind(skipped, 0), 0u) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("); booting installed game.")) << lines[1];
   }
+}
+
+TEST_F(DirectBoot, InstallsAWaitingRuntimeUpdateBeforeBooting) {
+  const std::filesystem::path archive = testing::zip_fixtures_dir() / "skip_order.zip";
+  testing::TestServer files(testing::ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
+  testing::TestServer server(testing::ServedRoutes{
+      {.path = "/latest.json",
+       .body = testing::release_manifest(
+           {"2.0.0", files.url("/runtime.zip"), testing::sha256_of_file(archive)})}});
+  write_prefs(R"({"manifest_url": ")" + server.url("/latest.json") + "\"}");
+
+  ProgramRun run = boot({"--skip-launcher", "--game-dir", game_.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::lines_of(run.err).back(), "[vellomar] 100% Runtime v2.0.0 installed!");
+  EXPECT_EQ(read_text(game_ / "x.txt"), "content of x.txt");
+  EXPECT_TRUE(std::filesystem::exists(game_ / ".vellomar-runtime.json"));
+  ASSERT_TRUE(recorded_game_run(game_)) << run.err;
+  EXPECT_EQ(recorded_game_run(game_)->arguments, (Args{"--save-slot", "1"}));
 }
 
 TEST_F(DirectBoot, ShowLauncherWinsOverTheSkipPreference) {
@@ -183,6 +208,8 @@ TEST_F(DirectBoot, AMissingGameIsReportedWithStatusOne) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "[vellomar] Burnout_PC.exe not found in " + game_.string() +
                          ". Run Updates to download the latest runtime.\n");
+  // No mode writes a launcher.json that was not there.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "launcher" / "launcher.json"));
 }
 
 TEST_F(DirectBoot, ARelativeGameFolderIsTakenFromTheWorkingFolder) {

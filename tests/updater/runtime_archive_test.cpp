@@ -142,6 +142,18 @@ TEST(ExtractRuntimeArchive, SkippedEntriesCountTowardsTheFractionsOfLaterOnes) {
   EXPECT_EQ(tree_of(install.root.path()), expected);
 }
 
+TEST(ExtractRuntimeArchive, AReadOnlyTargetIsReplacedAsWell) {
+  Installation install("skip_order.zip");
+  write_text(install.game / "x.txt", "previous release");
+  std::filesystem::permissions(install.game / "x.txt", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+  EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
+}
+
 TEST(ExtractRuntimeArchive, AnEmptyArchiveOnlyReportsTheStartAndIsDeleted) {
   Installation install("empty.zip");
   write_text(install.game / "Burnout_PC.exe", "installed");

@@ -1,0 +1,45 @@
+#include "updater/launcher_install.h"
+
+#include "platform/file_permissions.h"
+#include "platform/paths.h"
+#include "updater/artifact_download.h"
+#include "updater/launcher_swap.h"
+#include "updater/progress_texts.h"
+
+namespace vellomar {
+
+Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifact,
+                                                      ProgressSink& sink) {
+  Result<std::filesystem::path> executable = platform::current_executable_path();
+  if (!executable) return fail(executable.error());
+  Result<std::filesystem::path> new_build = new_launcher_build_path(*executable);
+  if (!new_build) return fail(new_build.error());
+
+  ProgressStep started = launcher_download_started(artifact.version);
+  sink.report(started.text, started.fraction);
+  auto on_chunk = [&](uint64_t received, uint64_t total) {
+    ProgressStep step = launcher_download_progress(artifact.version, received, total);
+    sink.report(step.text, step.fraction);
+  };
+  if (Result<void> downloaded =
+          download_artifact(artifact.url, *new_build, artifact.sha256, on_chunk);
+      !downloaded) {
+    return fail(downloaded.error());
+  }
+
+  // The download is a plain data file; swapped in as it is, the launcher could not be started
+  // again. Nothing has been moved yet if this fails.
+  if (Result<void> permitted = platform::copy_permission_bits(*executable, *new_build);
+      !permitted) {
+    return fail("Failed preparing updated launcher: " + permitted.error());
+  }
+  if (Result<void> swapped = swap_launcher_executable(*new_build, *executable); !swapped) {
+    return fail(swapped.error());
+  }
+
+  ProgressStep ready = launcher_ready(artifact.version);
+  sink.report(ready.text, ready.fraction);
+  return *executable;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,49 @@
+#include "updater/runtime_install.h"
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "updater/artifact_download.h"
+#include "updater/progress_texts.h"
+#include "updater/runtime_archive.h"
+#include "updater/runtime_state.h"
+
+namespace vellomar {
+
+Result<void> install_runtime_update(const ArtifactInfo& artifact,
+                                    const std::filesystem::path& game_dir, ProgressSink& sink) {
+  if (Result<void> made = platform::create_folders(game_dir); !made) return made;
+  std::filesystem::path archive = game_dir / kRuntimeArchiveName;
+
+  ProgressStep started = runtime_download_started(artifact.version);
+  sink.report(started.text, started.fraction);
+  auto on_chunk = [&](uint64_t received, uint64_t total) {
+    ProgressStep step = runtime_download_progress(artifact.version, received, total);
+    sink.report(step.text, step.fraction);
+  };
+  if (Result<void> downloaded = download_artifact(artifact.url, archive, artifact.sha256, on_chunk);
+      !downloaded) {
+    return downloaded;
+  }
+
+  Result<void> extracted = extract_runtime_archive(
+      archive, game_dir,
+      [&sink](std::string_view text, float fraction) { sink.report(text, fraction); });
+  if (!extracted) return extracted;
+
+  if (Result<void> recorded = write_runtime_state(game_dir, artifact); !recorded) return recorded;
+
+  ProgressStep installed = runtime_installed(artifact.version);
+  sink.report(installed.text, installed.fraction);
+  return {};
+}
+
+Result<void> write_runtime_state(const std::filesystem::path& game_dir,
+                                 const ArtifactInfo& artifact) {
+  InstalledRuntimeState state{artifact.version, artifact.sha256, platform::current_rfc3339_time()};
+  Result<std::string> text = runtime_state_to_json(state);
+  if (!text) return fail(text.error());
+  return platform::write_file_atomic(game_dir / kRuntimeStateFileName, *text);
+}
+
+}  // namespace vellomar

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/result.h"
+#include "updater/progress_sink.h"
+#include "updater/release_manifest.h"
+
+namespace vellomar {
+
+// Where the runtime archive is downloaded to inside the game folder.
+inline constexpr const char* kRuntimeArchiveName = ".vellomar-runtime-update.zip";
+
+// Brings the game folder up to the manifest's runtime: downloads the archive into the folder
+// (verified against the artifact's digest), extracts it over the folder without touching the
+// player's data, deletes it and only then records the release in the runtime state file, so
+// an installation that stops half-way is offered again by the next check. Every step is
+// reported to `sink`, ending with "Runtime v{} installed!" at 1.0. Errors come back bare
+// (the download's, the archive's or the file system's own text) for the caller to prefix;
+// nothing is rolled back.
+Result<void> install_runtime_update(const ArtifactInfo& artifact,
+                                    const std::filesystem::path& game_dir, ProgressSink& sink);
+
+// Records `artifact` as the runtime installed in the game folder: its version, the digest the
+// manifest announced (as given, possibly empty) and the current UTC time, written whole so
+// that the file never holds half a record.
+Result<void> write_runtime_state(const std::filesystem::path& game_dir,
+                                 const ArtifactInfo& artifact);
+
+}  // namespace vellomar

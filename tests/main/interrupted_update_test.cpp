@@ -1,0 +1,219 @@
+// A runtime update killed half-way, during the download and during the extraction, run as
+// the real executable: the folder must still describe the previous release, hold no
+// half-written file under any name the game reads, and the next run must finish the job.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "main/update_scenario.h"
+#include "support/background_program.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProgram;
+using testing::files_under;
+using testing::LauncherSetup;
+using testing::ProgramRun;
+using testing::read_text;
+using testing::release_manifest;
+using testing::runtime_state_text;
+using testing::ServedRoutes;
+using testing::sha256_of_file;
+using testing::TempDir;
+using testing::TestServer;
+using testing::write_text;
+
+using Files = std::map<std::string, std::string>;
+
+// Far more entries than progress lines fit into the launcher's unread standard error (see
+// BackgroundProgram), so an extraction the test stops reading cannot finish on its own.
+constexpr int kDataFiles = 400;
+
+std::string random_text(uint32_t seed, size_t size) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// The game files of a release: the executable and many data files.
+Files release_files(int release) {
+  Files files;
+  files["Burnout_PC.exe"] = "executable of release " + std::to_string(release) + "\n";
+  for (int i = 0; i < kDataFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data/file_%03d.bin", i);
+    files[name] = release == 1 ? "release 1 of " + std::string(name)
+                               : random_text(static_cast<uint32_t>(i), 4096);
+  }
+  return files;
+}
+
+class InterruptedUpdate : public ::testing::Test {
+ protected:
+  InterruptedUpdate() {
+    // Release 2 packed by the zip command.
+    for (const auto& [name, contents] : release_files(2))
+      write_text(work_ / "tree" / name, contents);
+    testing::ProgramRun zipped = testing::run_program(
+        "/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
+        {.working_dir = work_ / "tree"});
+    EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
+    archive_size_ = std::filesystem::file_size(work_ / "release2.zip");
+    digest_ = sha256_of_file(work_ / "release2.zip");
+    archive_server_ = std::make_unique<TestServer>(
+        ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"},
+                     {.path = "/stalls.zip",
+                      .body_file = work_ / "release2.zip",
+                      .stall_after = static_cast<size_t>(archive_size_ / 2)}});
+    manifest_server_ = std::make_unique<TestServer>(ServedRoutes{
+        {.path = "/latest.json",
+         .body = release_manifest({"2.0.0", archive_server_->url("/release2.zip"), digest_})},
+        {.path = "/stalls.json",
+         .body = release_manifest({"2.0.0", archive_server_->url("/stalls.zip"), digest_})}});
+
+    // Release 1 installed and recorded.
+    for (const auto& [name, contents] : release_files(1))
+      write_text(setup_.game / name, contents);
+    write_text(setup_.game / ".vellomar-runtime.json", previous_state_);
+  }
+
+  Files game_files() const {
+    Files files;
+    for (auto& [name, contents] : files_under(setup_.game))
+      files[name] = contents;
+    return files;
+  }
+
+  // Release 2 complete and recorded, nothing else left over.
+  void expect_release_two_installed() const {
+    Files files = game_files();
+    std::string state = files[".vellomar-runtime.json"];
+    EXPECT_NE(state.find("\"version\": \"2.0.0\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"sha256\": \"" + digest_ + "\""), std::string::npos) << state;
+    files.erase(".vellomar-runtime.json");
+    EXPECT_TRUE(files == release_files(2)) << "files differ from release 2";
+  }
+
+  // Runs --update-only to its end with the complete archive on offer.
+  void run_update_to_the_end() const {
+    setup_.use_manifest(manifest_server_->url("/latest.json"));
+    ProgramRun run = setup_.run({"--update-only"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> lines = testing::lines_of(run.err);
+    ASSERT_GE(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[1], "[vellomar] Updating game runtime 1.0.0 -> 2.0.0...");
+  }
+
+  BackgroundProgram start_update(const std::string& manifest_path) const {
+    setup_.use_manifest(manifest_server_->url(manifest_path));
+    return BackgroundProgram(setup_.launcher,
+                             {"--game-dir", setup_.game.string(), "--update-only"});
+  }
+
+  TempDir work_;
+  uint64_t archive_size_ = 0;
+  std::string digest_;
+  std::unique_ptr<TestServer> archive_server_;
+  std::unique_ptr<TestServer> manifest_server_;
+  LauncherSetup setup_{"http://127.0.0.1:1/unused.json"};
+  const std::string previous_state_ = runtime_state_text("1.0.0", "aa");
+};
+
+TEST_F(InterruptedUpdate, KilledDuringTheDownloadTheGameFolderIsUntouched) {
+  {
+    // The server goes silent half-way through the archive; kill once a piece is on disk.
+    BackgroundProgram update = start_update("/stalls.json");
+    std::optional<std::string> chunk = update.wait_for_line(
+        [](std::string_view line) {
+          return line.find("Downloading runtime v2.0.0 (") != std::string_view::npos;
+        },
+        10s);
+    ASSERT_TRUE(chunk) << "no download progress";
+    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+  }
+
+  Files files = game_files();
+  EXPECT_EQ(files[".vellomar-runtime.json"], previous_state_);
+  // What arrived is in the download's temporary file only; no archive under its own name.
+  std::string partial = files[".vellomar-runtime-update.download.tmp"];
+  EXPECT_GT(partial.size(), 0u);
+  EXPECT_LE(partial.size(), archive_size_ / 2);
+  EXPECT_TRUE(partial == read_text(work_ / "release2.zip").substr(0, partial.size()));
+  files.erase(".vellomar-runtime.json");
+  files.erase(".vellomar-runtime-update.download.tmp");
+  EXPECT_TRUE(files == release_files(1)) << "a game file changed";
+
+  run_update_to_the_end();
+  expect_release_two_installed();
+}
+
+TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
+  {
+    // Kill once the first entry has been extracted. The launcher blocks on its unread
+    // standard error long before the last entry.
+    BackgroundProgram update = start_update("/latest.json");
+    std::optional<std::string> extracting = update.wait_for_line(
+        [](std::string_view line) {
+          return line.ends_with("% Extracting runtime files...") &&
+                 !line.starts_with("[vellomar]  78%");
+        },
+        10s);
+    ASSERT_TRUE(extracting) << "no extraction progress";
+    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+  }
+
+  Files files = game_files();
+  EXPECT_EQ(files[".vellomar-runtime.json"], previous_state_);
+  EXPECT_TRUE(files[".vellomar-runtime-update.zip"] == read_text(work_ / "release2.zip"));
+  files.erase(".vellomar-runtime.json");
+  files.erase(".vellomar-runtime-update.zip");
+
+  // Every game file is there and whole: the previous release's or the new one's. Only the
+  // entry being written when the kill came may have a staging file, holding a beginning of
+  // the new contents.
+  const Files old_release = release_files(1);
+  const Files new_release = release_files(2);
+  int old_count = 0;
+  int new_count = 0;
+  int in_flight = 0;
+  for (const auto& [name, old_contents] : old_release) {
+    const std::string& new_contents = new_release.at(name);
+    auto staging =
+        files.find(std::filesystem::path(name).replace_extension("new.tmp").generic_string());
+    if (staging != files.end()) {
+      ++in_flight;
+      EXPECT_TRUE(new_contents.starts_with(staging->second)) << staging->first;
+      files.erase(staging);
+    }
+    auto installed = files.find(name);
+    ASSERT_NE(installed, files.end()) << name << " is missing";
+    if (installed->second == old_contents) {
+      ++old_count;
+    } else {
+      EXPECT_TRUE(installed->second == new_contents) << name << " is half-written";
+      ++new_count;
+    }
+    files.erase(installed);
+  }
+  for (const auto& [name, contents] : files)
+    ADD_FAILURE() << "unexpected file " << name;
+  EXPECT_LE(in_flight, 1);
+  // The kill came in the middle: some files are new, some are not yet.
+  EXPECT_GT(new_count, 0);
+  EXPECT_GT(old_count, 0);
+
+  run_update_to_the_end();
+  expect_release_two_installed();
+}
+
+}  // namespace
+}  // namespace vellomar

@@ -1,0 +1,204 @@
+// The launcher replacing itself, run as a copy of the real executable in a folder of the
+// test's own. The "new build" it downloads is a small script that records the arguments it
+// was started with.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "main/update_scenario.h"
+#include "support/fake_game.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using testing::LauncherSetup;
+using testing::lines_of;
+using testing::ProgramRun;
+using testing::read_text;
+using testing::release_manifest;
+using testing::run_program;
+using testing::ServedArtifact;
+using testing::ServedRoutes;
+using testing::sha256_of_file;
+using testing::TempDir;
+using testing::TestServer;
+using testing::write_text;
+
+using Args = std::vector<std::string>;
+
+// Writes each argument followed by a NUL to $RECORD_TO. The long comment makes the download
+// take several reads.
+std::string new_build_script() {
+  return "#!/bin/sh\n"
+         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD_TO.part\"\n"
+         "mv \"$RECORD_TO.part\" \"$RECORD_TO\"\n"
+         "echo \"new launcher started\"\n"
+         "exit 0\n# " +
+         std::string(200'000, 'x') + "\n";
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string nul_joined(const Args& args) {
+  std::string joined;
+  for (const std::string& arg : args)
+    joined += arg + '\0';
+  return joined;
+}
+
+// A server with the new build at /new-launcher and manifests that offer it (and a runtime
+// that the game folder lacks as well).
+class SelfUpdate : public ::testing::Test {
+ protected:
+  SelfUpdate() {
+    write_text(files_ / "new-launcher", new_build_script());
+    digest_ = sha256_of_file(files_ / "new-launcher");
+  }
+
+  std::string manifest(const std::string& launcher_url, const std::string& sha256) const {
+    return release_manifest({"2.0.0", "http://127.0.0.1:1/runtime.zip", ""},
+                            ServedArtifact{"1.1.0", launcher_url, sha256});
+  }
+
+  TempDir files_;
+  std::string digest_;
+  TestServer builds_{ServedRoutes{{.path = "/new-launcher", .body_file = files_ / "new-launcher"}}};
+};
+
+TEST_F(SelfUpdate, SwapsInTheNewBuildAndStartsItWithTheSameArguments) {
+  TestServer server(ServedRoutes{
+      {.path = "/latest.json", .body = manifest(builds_.url("/new-launcher"), digest_)}});
+  LauncherSetup setup(server.url("/latest.json"));
+  const std::string launcher_bytes = read_text(setup.launcher);
+  const auto launcher_permissions = std::filesystem::status(setup.launcher).permissions();
+  const std::filesystem::path record = setup.dir / "record";
+
+  Args args = {"--update-only", "--", "two words", "", "-windowed"};
+  ProgramRun run = setup.run(args, {.environment = {{"RECORD_TO", record.string()}}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+
+  // The new build under the executable's name, startable like the old one; the old build as
+  // the backup (a name without extension gets ".old.exe"); nothing else left behind.
+  EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
+                                                           "vellomar-launcher.old.exe"}));
+  EXPECT_EQ(read_text(setup.launcher), new_build_script());
+  EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), launcher_permissions);
+  EXPECT_TRUE(read_text(setup.bin / "vellomar-launcher.old.exe") == launcher_bytes);
+
+  // It was started with this run's own arguments, one by one.
+  Args started = {"--game-dir", setup.game.string()};
+  started.insert(started.end(), args.begin(), args.end());
+  ASSERT_TRUE(std::filesystem::exists(record)) << run.err;
+  EXPECT_EQ(read_text(record), nul_joined(started));
+  EXPECT_EQ(run.out, "new launcher started\n");
+
+  std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_GE(lines.size(), 6u) << run.err;
+  EXPECT_EQ(lines[0], "[vellomar] Checking " + server.url("/latest.json") + " for updates...");
+  EXPECT_EQ(lines[1], "[vellomar] Updating launcher 1.0.0 -> 1.1.0...");
+  EXPECT_EQ(lines[2], "[vellomar]  10% Downloading launcher v1.1.0...");
+  for (size_t i = 3; i + 2 < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i] >= "[vellomar]  10% Downloading launcher v1.1.0..." &&
+                lines[i] < "[vellomar]  90% Downloading launcher v1.1.0...")
+        << lines[i];
+  }
+  EXPECT_EQ(lines[lines.size() - 2], "[vellomar]  90% Downloading launcher v1.1.0...");
+  EXPECT_EQ(lines.back(), "[vellomar] 100% Launcher v1.1.0 ready \u2014 restarting...");
+  // The runtime the check also offered is left to the new launcher.
+  EXPECT_TRUE(std::filesystem::is_empty(setup.game));
+
+  // The next start of a real launcher removes the backup.
+  testing::install_launcher_copy(setup.bin, "vellomar-launcher");
+  ProgramRun next = run_program(setup.launcher, {"--version"});
+  EXPECT_EQ(next.exit_code, 0);
+  EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher"}));
+}
+
+TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
+  const std::string good_url = builds_.url("/new-launcher");
+  const std::string missing_url = builds_.url("/missing");
+  const std::string wrong(64, '0');
+  TestServer server(
+      ServedRoutes{{.path = "/good.json", .body = manifest(good_url, digest_)},
+                   {.path = "/mismatch.json", .body = manifest(good_url, wrong)},
+                   {.path = "/missing.json", .body = manifest(missing_url, digest_)}});
+  struct Case {
+    std::string what;
+    std::string manifest;
+    // Sets the folder up and gives the failure text it expects, or nothing when this
+    // machine cannot produce the fault (a read-only folder means nothing to root).
+    std::function<std::optional<std::string>(const LauncherSetup&)> arrange;
+  };
+  const Case cases[] = {
+      {"the temporary name is taken by a folder", "/good.json",
+       [](const LauncherSetup& setup) -> std::optional<std::string> {
+         std::filesystem::create_directory(setup.bin / ".vellomar-launcher.download.tmp");
+         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
+                ": Is a directory (os error 21)";
+       }},
+      {"the launcher's folder is read-only", "/good.json",
+       [](const LauncherSetup& setup) -> std::optional<std::string> {
+         std::filesystem::permissions(setup.bin, std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+         if (::access(setup.bin.c_str(), W_OK) == 0) return std::nullopt;
+         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
+                ": Permission denied (os error 13)";
+       }},
+      {"the digest differs", "/mismatch.json",
+       [&](const LauncherSetup&) -> std::optional<std::string> {
+         return "SHA-256 mismatch! expected " + wrong + ", got " + digest_;
+       }},
+      {"the build is missing", "/missing.json",
+       [&](const LauncherSetup&) -> std::optional<std::string> {
+         return "Download failed (" + missing_url + "): " + missing_url + ": status code 404";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherSetup setup(server.url(c.manifest));
+    const std::string launcher_bytes = read_text(setup.launcher);
+    const std::filesystem::path record = setup.dir / "record";
+    std::optional<std::string> error = c.arrange(setup);
+    if (!error) continue;
+    std::vector<std::string> names_before = names_in(setup.bin);
+
+    ProgramRun run =
+        setup.run({"--update-only"}, {.environment = {{"RECORD_TO", record.string()}}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(lines_of(run.err).back(), "[vellomar] Update failed: " + *error);
+    EXPECT_EQ(names_in(setup.bin), names_before);
+    EXPECT_TRUE(read_text(setup.launcher) == launcher_bytes);
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_TRUE(std::filesystem::is_empty(setup.game));
+  }
+}
+
+TEST_F(SelfUpdate, ADirectBootLeavesTheBootToTheNewLauncher) {
+  TestServer server(ServedRoutes{
+      {.path = "/latest.json", .body = manifest(builds_.url("/new-launcher"), digest_)}});
+  LauncherSetup setup(server.url("/latest.json"));
+  testing::install_fake_game(setup.game);
+  const std::filesystem::path record = setup.dir / "record";
+
+  Args args = {"--skip-launcher", "--auto-update", "--save-slot", "2"};
+  ProgramRun run = setup.run(args, {.environment = {{"RECORD_TO", record.string()}}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(testing::recorded_game_run(setup.game));
+  Args started = {"--game-dir", setup.game.string()};
+  started.insert(started.end(), args.begin(), args.end());
+  ASSERT_TRUE(std::filesystem::exists(record)) << run.err;
+  EXPECT_EQ(read_text(record), nul_joined(started));
+  EXPECT_EQ(lines_of(run.err).back(), "[vellomar] 100% Launcher v1.1.0 ready \u2014 restarting...");
+}
+
+}  // namespace
+}  // namespace vellomar

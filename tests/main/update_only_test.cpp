@@ -1,0 +1,227 @@
+// --update-only, run as the real executable against local servers: the lines it writes, what
+// it installs, and what a failure leaves.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "main/update_scenario.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_fixtures.h"
+
+namespace vellomar {
+namespace {
+
+using testing::files_under;
+using testing::LauncherSetup;
+using testing::lines_of;
+using testing::ProgramRun;
+using testing::read_text;
+using testing::release_manifest;
+using testing::runtime_state_text;
+using testing::ServedArtifact;
+using testing::ServedRoutes;
+using testing::sha256_of_file;
+using testing::TestServer;
+using testing::write_text;
+using testing::zip_fixtures_dir;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string one_decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
+  const std::filesystem::path archive = zip_fixtures_dir() / "runtime_zip.zip";
+  const std::string digest = sha256_of_file(archive);
+  TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
+  TestServer manifests(ServedRoutes{
+      {.path = "/latest.json",
+       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), digest},
+                                ServedArtifact{"1.0.0", server.url("/launcher"), ""})}});
+  LauncherSetup setup(manifests.url("/latest.json"));
+  write_text(setup.game / "config.ini", "player's settings");
+  write_text(setup.game / "Mods" / "a.txt", "player's mod");
+  write_text(setup.game / "memcard" / "Profile.sav", "player's save");
+
+  ProgramRun run = setup.run({"--update-only"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  // The archive's files, except the player's data, and the state file instead of the
+  // archive's copy of it; the player's own files as they were.
+  Files expected = {{".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
+                    {"config.ini", "player's settings"},
+                    {"Mods/a.txt", "player's mod"},
+                    {"memcard/Profile.sav", "player's save"}};
+  for (auto& [name, contents] : files_under(zip_fixtures_dir() / "runtime_src")) {
+    std::string first = name.substr(0, name.find('/'));
+    if (first == "Mods" || first == "memcard" || first == "CONFIG.INI" ||
+        first == "launcher.json" || first == ".vellomar-runtime.json") {
+      continue;
+    }
+    expected.emplace_back(name, contents);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_under(setup.game), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(setup.game / "empty_dir"));
+
+  std::string state = read_text(setup.game / ".vellomar-runtime.json");
+  EXPECT_TRUE(std::regex_match(
+      state, std::regex("\\{\n  \"version\": \"2\\.0\\.0\",\n  \"sha256\": \"" + digest +
+                        "\",\n  \"installed_at\": \"[-0-9T:.]+\\+00:00\"\n\\}")))
+      << state;
+
+  std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_GE(lines.size(), 16u) << run.err;
+  EXPECT_EQ(lines[0], "[vellomar] Checking " + manifests.url("/latest.json") + " for updates...");
+  EXPECT_EQ(lines[1], "[vellomar] Updating game runtime none -> 2.0.0...");
+  EXPECT_EQ(lines[2], "[vellomar]   5% Downloading runtime v2.0.0...");
+  // One line per chunk, then the start of the extraction and one line per extracted entry
+  // (16 entries, six of them the player's and skipped).
+  const std::string total =
+      one_decimal(static_cast<double>(std::filesystem::file_size(archive)) / 1048576.0);
+  const std::regex chunk_line("\\[vellomar\\] ( [ 1-7][0-9])% Downloading runtime v2\\.0\\.0 \\(" +
+                              std::string("[0-9]+\\.[0-9] MB / ") + total + " MB\\)\\.\\.\\.");
+  size_t extraction = lines.size() - 12;
+  for (size_t i = 3; i < extraction; ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], chunk_line)) << lines[i];
+  EXPECT_EQ(lines[extraction - 1],
+            "[vellomar]  75% Downloading runtime v2.0.0 (" + total + " MB / " + total + " MB)...");
+  // Entries 9 to 14 send no line but count: the percentages jump from 88 to 97.
+  std::vector<std::string> tail;
+  for (const char* percent : {"78", "79", "80", "82", "83", "84", "85", "87", "88", "97", "98"})
+    tail.push_back(std::string("[vellomar]  ") + percent + "% Extracting runtime files...");
+  tail.push_back("[vellomar] 100% Runtime v2.0.0 installed!");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(extraction), lines.end()),
+            tail);
+}
+
+TEST(UpdateOnly, NamesTheInstalledRuntimeWhenItUpdatesIt) {
+  const std::filesystem::path archive = zip_fixtures_dir() / "skip_order.zip";
+  TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
+  TestServer manifests(ServedRoutes{
+      {.path = "/latest.json",
+       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256_of_file(archive)})}});
+  struct Case {
+    bool executable;
+    std::optional<std::string> state_version;
+    std::string named;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, "none"},
+      {true, std::nullopt, "0.0.0"},
+      {true, "1.5.0", "1.5.0"},
+      {false, "1.5.0", "1.5.0"},
+  };
+  for (const Case& c : cases) {
+    LauncherSetup setup(manifests.url("/latest.json"));
+    if (c.executable) write_text(setup.game / "Burnout_PC.exe", "MZ");
+    if (c.state_version)
+      write_text(setup.game / ".vellomar-runtime.json", runtime_state_text(*c.state_version, "aa"));
+    ProgramRun run = setup.run({"--update-only"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "[vellomar] Updating game runtime " + c.named + " -> 2.0.0...");
+    EXPECT_EQ(lines.back(), "[vellomar] 100% Runtime v2.0.0 installed!");
+    EXPECT_EQ(read_text(setup.game / "x.txt"), "content of x.txt");
+  }
+}
+
+TEST(UpdateOnly, UpToDateWritesExactlyTwoLinesNamingTheManifestsRuntime) {
+  // The folder holds a newer runtime than the manifest, with the same digest: nothing to do,
+  // and the line names the manifest's version, not the installed one.
+  TestServer server(
+      ServedRoutes{{.path = "/latest.json",
+                    .body = release_manifest({"2.0.0", "https://x/r.zip", "ABCDEF"},
+                                             ServedArtifact{"1.0.0", "https://x/l", ""})}});
+  LauncherSetup setup(server.url("/latest.json"));
+  write_text(setup.game / "Burnout_PC.exe", "MZ");
+  write_text(setup.game / ".vellomar-runtime.json", runtime_state_text("2.1.0", "abcdef"));
+  Files before = files_under(setup.game);
+
+  ProgramRun run = setup.run({"--update-only"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "[vellomar] Checking " + server.url("/latest.json") +
+                         " for updates...\n"
+                         "[vellomar] Up to date (launcher v1.0.0, runtime v2.0.0).\n");
+  EXPECT_EQ(files_under(setup.game), before);
+}
+
+TEST(UpdateOnly, TheStatusReportWinsAndAppliesNothing) {
+  const std::filesystem::path archive = zip_fixtures_dir() / "skip_order.zip";
+  TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
+  TestServer manifests(ServedRoutes{
+      {.path = "/latest.json",
+       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256_of_file(archive)})}});
+  LauncherSetup setup(manifests.url("/latest.json"));
+  ProgramRun run = setup.run({"--check-update", "--update-only"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"runtime_update_available\": true"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::filesystem::is_empty(setup.game));
+}
+
+TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) {
+  const std::filesystem::path archive = zip_fixtures_dir() / "runtime_zip.zip";
+  const std::string digest = sha256_of_file(archive);
+  const std::string wrong(64, 'f');
+  TestServer files(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
+  const std::string runtime_url = files.url("/runtime.zip");
+  const std::string missing_url = files.url("/gone.zip");
+  TestServer server(ServedRoutes{
+      {.path = "/mismatch.json", .body = release_manifest({"2.0.0", runtime_url, wrong})},
+      {.path = "/archive-gone.json", .body = release_manifest({"2.0.0", missing_url, digest})},
+      {.path = "/not-json", .body = "<html>maintenance</html>"}});
+  struct Case {
+    std::string manifest_url;
+    std::string last_line_start;
+    bool updating;  // the check succeeded and the runtime update began
+  };
+  const Case cases[] = {
+      {server.url("/latest.json"),
+       "[vellomar] Update failed: Failed to reach update server: " + server.url("/latest.json") +
+           ": status code 404",
+       false},
+      {"http://127.0.0.1:1/latest.json",
+       "[vellomar] Update failed: Failed to reach update server: Connection Failed: ", false},
+      {server.url("/not-json"),
+       "[vellomar] Update failed: Invalid update manifest JSON: Failed to read JSON: ", false},
+      {server.url("/mismatch.json"),
+       "[vellomar] Update failed: SHA-256 mismatch! expected " + wrong + ", got " + digest, true},
+      {server.url("/archive-gone.json"),
+       "[vellomar] Update failed: Download failed (" + missing_url + "): " + missing_url +
+           ": status code 404",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manifest_url);
+    LauncherSetup setup(c.manifest_url);
+    write_text(setup.game / "Burnout_PC.exe", "previous release");
+    write_text(setup.game / ".vellomar-runtime.json", runtime_state_text("1.0.0", "aa"));
+    Files before = files_under(setup.game);
+
+    ProgramRun run = setup.run({"--update-only"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_GE(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines.front(), "[vellomar] Checking " + c.manifest_url + " for updates...");
+    EXPECT_EQ(lines.back().rfind(c.last_line_start, 0), 0u) << lines.back();
+    if (c.updating) {
+      EXPECT_EQ(lines[1], "[vellomar] Updating game runtime 1.0.0 -> 2.0.0...");
+    } else {
+      EXPECT_EQ(lines.size(), 2u) << run.err;
+    }
+    EXPECT_EQ(files_under(setup.game), before);
+  }
+}
+
+}  // namespace
+}  // namespace vellomar

@@ -1,0 +1,82 @@
+#include "main/update_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "updater/launcher_artifact.h"
+
+namespace vellomar::testing {
+namespace {
+
+std::string artifact_json(const ServedArtifact& artifact) {
+  return R"({"version": ")" + artifact.version + R"(", "url": ")" + artifact.url +
+         R"(", "sha256": ")" + artifact.sha256 + R"(", "size": 0, "filename": ""})";
+}
+
+}  // namespace
+
+std::string release_manifest(const ServedArtifact& runtime,
+                             const std::optional<ServedArtifact>& launcher) {
+  std::string launchers = "{}";
+  if (launcher) {
+    launchers =
+        "{\"" + std::string(launcher_artifact_key()) + "\": " + artifact_json(*launcher) + "}";
+  }
+  return R"({"schema": 1, "updated_at": "2025-06-01T00:00:00+00:00", "changelog": "", )"
+         R"("launcher": )" +
+         launchers + R"(, "runtime": )" + artifact_json(runtime) + "}";
+}
+
+std::string sha256_of_file(const std::filesystem::path& file) {
+  ProgramRun run = run_program("/usr/bin/sha256sum", {file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, 64);
+}
+
+std::string runtime_state_text(const std::string& version, const std::string& sha256) {
+  return "{\n  \"version\": \"" + version + "\",\n  \"sha256\": \"" + sha256 +
+         "\",\n  \"installed_at\": \"2025-01-01T00:00:00+00:00\"\n}";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> files_under(const std::filesystem::path& root) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    if (item.is_directory()) continue;
+    files.emplace_back(std::filesystem::relative(item.path(), root).generic_string(),
+                       read_text(item.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+LauncherSetup::LauncherSetup(const std::string& manifest_url, const std::string& launcher_name)
+    : bin(dir / "bin"), game(dir / "game") {
+  launcher = install_launcher_copy(bin, launcher_name);
+  std::filesystem::create_directories(game);
+  use_manifest(manifest_url);
+}
+
+void LauncherSetup::use_manifest(const std::string& manifest_url) const {
+  write_text(bin / "launcher.json",
+             "{\"auto_update\": true, \"manifest_url\": \"" + manifest_url + "\"}");
+}
+
+ProgramRun LauncherSetup::run(std::vector<std::string> args, RunOptions options) const {
+  args.insert(args.begin(), {"--game-dir", game.string()});
+  return run_program(launcher, args, options);
+}
+
+}  // namespace vellomar::testing

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the tests of the console updater set up around the real executable: a launcher copy
+// of their own whose launcher.json names a manifest on a local server, a game folder, and
+// the manifest itself.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace vellomar::testing {
+
+struct ServedArtifact {
+  std::string version;
+  std::string url;
+  std::string sha256;
+};
+
+// A release manifest with the given runtime and, when given, a launcher build for the
+// platform the tests run on.
+std::string release_manifest(const ServedArtifact& runtime,
+                             const std::optional<ServedArtifact>& launcher = std::nullopt);
+
+// The SHA-256 of a file as sha256sum computes it.
+std::string sha256_of_file(const std::filesystem::path& file);
+
+// The state file of a runtime installed earlier.
+std::string runtime_state_text(const std::string& version, const std::string& sha256);
+
+std::vector<std::string> lines_of(const std::string& text);
+
+// Every file under `root` (relative path -> contents), folders left out.
+std::vector<std::pair<std::string, std::string>> files_under(const std::filesystem::path& root);
+
+// A launcher copy in <dir>/bin beside a launcher.json naming `manifest_url`, and an empty
+// game folder <dir>/game.
+struct LauncherSetup {
+  TempDir dir;
+  std::filesystem::path bin;
+  std::filesystem::path launcher;
+  std::filesystem::path game;
+
+  explicit LauncherSetup(const std::string& manifest_url,
+                         const std::string& launcher_name = "vellomar-launcher");
+
+  void use_manifest(const std::string& manifest_url) const;
+
+  // Runs the launcher with --game-dir and the game folder, then `args`.
+  ProgramRun run(std::vector<std::string> args, RunOptions options = {}) const;
+};
+
+}  // namespace vellomar::testing

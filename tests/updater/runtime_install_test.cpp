@@ -1,0 +1,238 @@
+// The runtime installation from a local server into test game folders: what the sink hears,
+// what lands on disk, and what a failure leaves behind.
+
+#include "updater/runtime_install.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_fixtures.h"
+#include "updater/runtime_state.h"
+
+namespace vellomar {
+namespace {
+
+using testing::read_text;
+using testing::ServedRoutes;
+using testing::TempDir;
+using testing::TestServer;
+using testing::write_text;
+using testing::zip_fixtures_dir;
+
+const std::string kDownloading = "Downloading runtime v2.0.0...";
+const std::string kExtracting = "Extracting runtime files...";
+const std::string kInstalled = "Runtime v2.0.0 installed!";
+const std::string kPreviousState =
+    "{\n  \"version\": \"1.0.0\",\n  \"sha256\": \"aa\",\n  \"installed_at\": "
+    "\"2025-01-01T00:00:00+00:00\"\n}";
+
+struct RecordingSink : ProgressSink {
+  std::vector<std::pair<std::string, float>> reports;
+  void report(std::string_view text, float fraction) override {
+    reports.emplace_back(std::string(text), fraction);
+  }
+};
+
+std::string sha256sum(const std::filesystem::path& file) {
+  testing::ProgramRun run = testing::run_program("/usr/bin/sha256sum", {file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, 64);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+ArtifactInfo runtime_artifact(std::string url, std::string sha256) {
+  ArtifactInfo artifact;
+  artifact.version = "2.0.0";
+  artifact.url = std::move(url);
+  artifact.sha256 = std::move(sha256);
+  return artifact;
+}
+
+// Serves the ZIP fixtures by name: /<fixture> with a length, /chunked/<fixture> without.
+class InstallRuntimeUpdate : public ::testing::Test {
+ protected:
+  static TestServer& server() {
+    static TestServer served([] {
+      ServedRoutes routes;
+      for (const char* fixture :
+           {"runtime_zip.zip", "empty.zip", "bad_crc_stored.zip", "truncated.zip"}) {
+        std::filesystem::path file = zip_fixtures_dir() / fixture;
+        routes.push_back({.path = std::string("/") + fixture, .body_file = file});
+        routes.push_back({.path = std::string("/chunked/") + fixture,
+                          .body_file = file,
+                          .framing = "chunked",
+                          .chunk_size = 20'000});
+      }
+      return routes;
+    }());
+    return served;
+  }
+};
+
+TEST_F(InstallRuntimeUpdate, InstallsTheArchiveThenRecordsTheReleaseAsTheManifestGaveIt) {
+  const std::filesystem::path archive = zip_fixtures_dir() / "runtime_zip.zip";
+  const std::string digest = sha256sum(archive);
+  const uint64_t size = std::filesystem::file_size(archive);
+  struct Case {
+    std::string path;
+    std::string sha256;  // as the manifest gives it; recorded unchanged
+  };
+  const Case cases[] = {
+      {"/runtime_zip.zip", digest},
+      {"/runtime_zip.zip", upper(digest)},
+      {"/chunked/runtime_zip.zip", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.sha256);
+    TempDir root;
+    // The game folder does not exist yet.
+    std::filesystem::path game = root / "games" / "Burnout Paradise";
+    RecordingSink sink;
+    std::string before = platform::current_rfc3339_time();
+    Result<void> installed =
+        install_runtime_update(runtime_artifact(server().url(c.path), c.sha256), game, sink);
+    std::string after = platform::current_rfc3339_time();
+    ASSERT_TRUE(installed) << installed.error();
+
+    // The archive's own copy of the state file was overwritten by the record.
+    std::string state_text = read_text(game / ".vellomar-runtime.json");
+    Result<InstalledRuntimeState> state = InstalledRuntimeState::deserialize(state_text);
+    ASSERT_TRUE(state) << state_text;
+    EXPECT_EQ(state_text, "{\n  \"version\": \"2.0.0\",\n  \"sha256\": \"" + c.sha256 +
+                              "\",\n  \"installed_at\": \"" + state->installed_at + "\"\n}");
+    EXPECT_TRUE(std::regex_match(
+        state->installed_at,
+        std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+        << state->installed_at;
+    EXPECT_LE(before.substr(0, 19), state->installed_at.substr(0, 19));
+    EXPECT_GE(after.substr(0, 19), state->installed_at.substr(0, 19));
+
+    EXPECT_EQ(read_text(game / "bin" / "game.dll"),
+              read_text(zip_fixtures_dir() / "runtime_src" / "bin" / "game.dll"));
+    EXPECT_FALSE(std::filesystem::exists(game / "Mods"));
+    EXPECT_FALSE(std::filesystem::exists(game / ".vellomar-runtime-update.zip"));
+    EXPECT_FALSE(std::filesystem::exists(game / ".vellomar-runtime-update.download.tmp"));
+
+    // Start, one report per chunk, the extraction's reports, the end.
+    const auto& reports = sink.reports;
+    ASSERT_GE(reports.size(), 4u);
+    EXPECT_EQ(reports.front(), std::make_pair(kDownloading, 0.05f));
+    size_t extraction = 1;
+    float last_download = 0;
+    while (extraction < reports.size() && reports[extraction].first != kExtracting) {
+      EXPECT_EQ(reports[extraction].first.rfind("Downloading runtime v2.0.0 (", 0), 0u);
+      if (c.path.starts_with("/chunked/")) {
+        EXPECT_EQ(reports[extraction].second, 0.35f);
+        EXPECT_EQ(reports[extraction].first.find(" / "), std::string::npos);
+      } else {
+        EXPECT_GE(reports[extraction].second, last_download);
+      }
+      last_download = reports[extraction].second;
+      ++extraction;
+    }
+    ASSERT_GT(extraction, 1u) << "no chunk was reported";
+    if (!c.path.starts_with("/chunked/")) {
+      char mebibytes[32];
+      std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(size) / 1048576.0);
+      EXPECT_EQ(reports[extraction - 1],
+                std::make_pair("Downloading runtime v2.0.0 (" + std::string(mebibytes) + " MB / " +
+                                   mebibytes + " MB)...",
+                               0.75f));
+    }
+    // 16 entries, six of them player data and skipped.
+    ASSERT_EQ(reports.size(), extraction + 1 + 10 + 1);
+    EXPECT_EQ(reports[extraction], std::make_pair(kExtracting, 0.78f));
+    EXPECT_FLOAT_EQ(reports[extraction + 10].second, 0.98f);
+    EXPECT_EQ(reports.back(), std::make_pair(kInstalled, 1.0f));
+  }
+}
+
+TEST_F(InstallRuntimeUpdate, AnEmptyArchiveStillInstallsAndRecordsTheRelease) {
+  TempDir game;
+  RecordingSink sink;
+  Result<void> installed =
+      install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""), game.path(), sink);
+  ASSERT_TRUE(installed) << installed.error();
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(game.path()))
+    names.push_back(item.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{".vellomar-runtime.json"});
+  Result<InstalledRuntimeState> state =
+      InstalledRuntimeState::deserialize(read_text(game / ".vellomar-runtime.json"));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->sha256, "");
+
+  ASSERT_GE(sink.reports.size(), 3u);
+  EXPECT_EQ(sink.reports[sink.reports.size() - 2], std::make_pair(kExtracting, 0.78f));
+  EXPECT_EQ(sink.reports.back(), std::make_pair(kInstalled, 1.0f));
+}
+
+TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports) {
+  const std::string digest = sha256sum(zip_fixtures_dir() / "runtime_zip.zip");
+  const std::string wrong(64, '0');
+  struct Case {
+    std::string path;
+    std::string sha256;
+    std::string error_start;
+    bool archive_kept;
+  };
+  const Case cases[] = {
+      {"/missing.zip", "",
+       "Download failed (" + server().url("/missing.zip") + "): " + server().url("/missing.zip") +
+           ": status code 404",
+       false},
+      {"/runtime_zip.zip", wrong, "SHA-256 mismatch! expected " + wrong + ", got " + digest, false},
+      {"/bad_crc_stored.zip", "", "Invalid checksum", true},
+      {"/truncated.zip", "", "Invalid zip: invalid Zip archive: Could not find EOCD", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir game;
+    write_text(game / ".vellomar-runtime.json", kPreviousState);
+    RecordingSink sink;
+    Result<void> installed =
+        install_runtime_update(runtime_artifact(server().url(c.path), c.sha256), game.path(), sink);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
+    EXPECT_EQ(installed.error().size(), c.error_start.size()) << installed.error();
+    EXPECT_EQ(read_text(game / ".vellomar-runtime.json"), kPreviousState);
+    EXPECT_EQ(std::filesystem::exists(game / ".vellomar-runtime-update.zip"), c.archive_kept);
+    ASSERT_FALSE(sink.reports.empty());
+    EXPECT_EQ(sink.reports.front(), std::make_pair(kDownloading, 0.05f));
+    EXPECT_NE(sink.reports.back().first, kInstalled);
+  }
+
+  // The record cannot be written: the files are in place, the run still fails.
+  TempDir game;
+  std::filesystem::create_directory(game / ".vellomar-runtime.json");
+  RecordingSink sink;
+  Result<void> unrecorded =
+      install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""), game.path(), sink);
+  ASSERT_FALSE(unrecorded);
+  EXPECT_EQ(unrecorded.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(sink.reports.back(), std::make_pair(kExtracting, 0.78f));
+
+  // The game folder cannot be made: nothing is reported at all.
+  write_text(game / "plain-file", "not a folder");
+  RecordingSink silent;
+  Result<void> no_folder = install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""),
+                                                  game / "plain-file" / "game", silent);
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+  EXPECT_TRUE(silent.reports.empty());
+}
+
+}  // namespace
+}  // namespace vellomar
