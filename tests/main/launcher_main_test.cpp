@@ -29,15 +29,6 @@ const char* const kUsage =
     "  --wine <PATH>              Override Wine/Proton binary on Linux\n"
     "  --version                  Show version\n";
 
-std::vector<std::string> folder_listing(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(UsageLines, DescriptionsStartAfterTwentyNineCharacters) {
   std::vector<std::string> lines = usage_lines();
   ASSERT_EQ(lines.size(), 12u);
@@ -69,7 +60,7 @@ TEST(LauncherMain, HelpAndVersionPrintExactlyAndTouchNoFile) {
     EXPECT_EQ(run.out, c.out) << c.args[0];
     EXPECT_EQ(run.err, "") << c.args[0];
   }
-  EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"vellomar-launcher"});
+  EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"vellomar-launcher"});
 }
 
 TEST(LauncherMain, AClosedStandardOutputIsNoFailure) {

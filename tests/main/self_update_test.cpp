@@ -16,6 +16,7 @@ namespace {
 
 using testing::LauncherSetup;
 using testing::lines_of;
+using testing::names_in;
 using testing::ProgramRun;
 using testing::read_text;
 using testing::release_manifest;
@@ -38,14 +39,6 @@ std::string new_build_script() {
          "echo \"new launcher started\"\n"
          "exit 0\n# " +
          std::string(200'000, 'x') + "\n";
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder))
-    names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string nul_joined(const Args& args) {

@@ -25,19 +25,7 @@ BackgroundProgram::BackgroundProgram(const std::filesystem::path& program,
     ::dup2(null_device, STDIN_FILENO);
     ::dup2(null_device, STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
-    if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) _exit(126);
-    for (const std::string& name : options.unset_environment)
-      ::unsetenv(name.c_str());
-    for (const auto& [name, value] : options.environment)
-      ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> texts{program.string()};
-    texts.insert(texts.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-      argv.push_back(text.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_with_options(program, args, options);
   }
   ::close(err_pipe[1]);
   stderr_ = err_pipe[0];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -68,19 +70,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
       ::dup2(out_pipe[1], STDOUT_FILENO);
     }
     ::dup2(err_pipe[1], STDERR_FILENO);
-    if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) _exit(126);
-    for (const std::string& name : options.unset_environment)
-      ::unsetenv(name.c_str());
-    for (const auto& [name, value] : options.environment)
-      ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> texts{program.string()};
-    texts.insert(texts.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-      argv.push_back(text.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_with_options(program, args, options);
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -119,6 +109,43 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::waitpid(pid, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+void exec_with_options(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const RunOptions& options) {
+  if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) _exit(126);
+  for (const std::string& name : options.unset_environment)
+    ::unsetenv(name.c_str());
+  for (const auto& [name, value] : options.environment)
+    ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> texts{program.string()};
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts)
+    argv.push_back(text.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string sha256sum(const std::filesystem::path& file) {
+  ProgramRun run = run_program("/usr/bin/sha256sum", {file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, 64);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 std::filesystem::path launcher_binary() {

@@ -53,6 +53,21 @@ std::filesystem::path launcher_binary();
 std::filesystem::path install_launcher_copy(const std::filesystem::path& folder,
                                             const std::string& name = "vellomar-launcher");
 
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
+// A file's SHA-256 as the system's sha256sum tool computes it, in lower-case hexadecimal.
+std::string sha256sum(const std::filesystem::path& file);
+
+// ASCII letters in upper case.
+std::string upper(std::string text);
+
+// In a forked child: applies the options' folder and environment and runs the program.
+// Never returns.
+[[noreturn]] void exec_with_options(const std::filesystem::path& program,
+                                    const std::vector<std::string>& args,
+                                    const RunOptions& options);
+
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();
 

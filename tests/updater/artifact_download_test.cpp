@@ -16,8 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::read_text;
 using testing::ServedRoutes;
+using testing::sha256sum;
 using testing::TempDir;
 using testing::TestServer;
+using testing::upper;
 using testing::write_text;
 
 const char* const kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -28,19 +30,6 @@ std::string random_bytes(size_t count) {
   for (char& byte : bytes)
     byte = static_cast<char>(generator() & 0xFF);
   return bytes;
-}
-
-// The digest as a tool that is no part of this program computes it.
-std::string sha256sum(const std::filesystem::path& file) {
-  testing::ProgramRun run = testing::run_program("/usr/bin/sha256sum", {file.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  return run.out.substr(0, 64);
-}
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 struct Chunks {

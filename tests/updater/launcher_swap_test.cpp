@@ -9,17 +9,10 @@
 namespace vellomar {
 namespace {
 
+using vellomar::testing::names_in;
 using vellomar::testing::read_text;
 using vellomar::testing::TempDir;
 using vellomar::testing::write_text;
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder))
-    names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(NewLauncherBuildPath, SitsBesideTheExecutable) {
   Result<std::filesystem::path> path = new_launcher_build_path("/opt/vellomar/launcher.exe");

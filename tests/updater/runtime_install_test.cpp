@@ -21,8 +21,10 @@ namespace {
 
 using testing::read_text;
 using testing::ServedRoutes;
+using testing::sha256sum;
 using testing::TempDir;
 using testing::TestServer;
+using testing::upper;
 using testing::write_text;
 using testing::zip_fixtures_dir;
 
@@ -39,18 +41,6 @@ struct RecordingSink : ProgressSink {
     reports.emplace_back(std::string(text), fraction);
   }
 };
-
-std::string sha256sum(const std::filesystem::path& file) {
-  testing::ProgramRun run = testing::run_program("/usr/bin/sha256sum", {file.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  return run.out.substr(0, 64);
-}
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 ArtifactInfo runtime_artifact(std::string url, std::string sha256) {
   ArtifactInfo artifact;
