@@ -45,22 +45,22 @@ Result<void> launch_game(const LaunchRequest& request, bool wait_for_exit) {
                 ". Run Updates to download the latest runtime.");
   }
 
-  platform::ProcessSpec spec;
-  spec.program = executable;
-  spec.arguments = game_arguments(request);
-  spec.working_dir = request.game_dir;
+  platform::ProcessSpec process;
+  process.program = executable;
+  process.arguments = game_arguments(request);
+  process.working_dir = request.game_dir;
   // BRN_ASSERT_CONTINUE=1 lets the game carry on past its assertions. A value already in the
   // launcher's environment is the player's choice and is inherited as it is, unless it is not
   // text at all.
   std::optional<std::string> assert_continue = platform::environment_variable(kAssertContinue);
   if (!assert_continue || !is_valid_utf8(*assert_continue)) {
-    spec.environment_additions.emplace_back(kAssertContinue, "1");
+    process.environment_additions.emplace_back(kAssertContinue, "1");
   }
 
   auto start = [&]() -> Result<void> {
-    if (!wait_for_exit) return platform::start_process_detached(spec);
+    if (!wait_for_exit) return platform::start_process_detached(process);
     // The game's exit status is deliberately not looked at.
-    if (Result<int> ended = platform::run_process_and_wait(spec); !ended)
+    if (Result<int> ended = platform::run_process_and_wait(process); !ended)
       return fail(ended.error());
     return {};
   };

@@ -42,27 +42,27 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
-Result<pid_t> spawn(const ProcessSpec& spec) {
+Result<pid_t> spawn(const ProcessSpec& process) {
   // A relative program path names a file seen from the launcher's own folder, as it does on
   // Windows; here the child changes folder before it runs the program, so anchor it first.
-  std::filesystem::path program = spec.program;
-  if (program.is_relative() && !spec.working_dir.empty()) {
+  std::filesystem::path program = process.program;
+  if (program.is_relative() && !process.working_dir.empty()) {
     std::error_code error;
     program = std::filesystem::absolute(program, error);
     if (error) return fail(os_error_text(error));
   }
   std::vector<std::string> argument_texts;
-  argument_texts.push_back(spec.program.string());
-  for (const std::string& argument : spec.arguments)
+  argument_texts.push_back(process.program.string());
+  for (const std::string& argument : process.arguments)
     argument_texts.push_back(argument);
-  std::vector<std::string> environment_texts = build_environment(spec.environment_additions);
+  std::vector<std::string> environment_texts = build_environment(process.environment_additions);
   std::vector<char*> argv = pointers_to(argument_texts);
   std::vector<char*> envp = pointers_to(environment_texts);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!spec.working_dir.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, spec.working_dir.c_str());
+  if (!process.working_dir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, process.working_dir.c_str());
   }
   // The launcher ignores SIGPIPE for itself; the child starts with the usual dispositions.
   posix_spawnattr_t attributes;
@@ -93,14 +93,14 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-Result<int> run_process_and_wait(const ProcessSpec& spec) {
-  Result<pid_t> pid = spawn(spec);
+Result<int> run_process_and_wait(const ProcessSpec& process) {
+  Result<pid_t> pid = spawn(process);
   if (!pid) return fail(pid.error());
   return wait_for(*pid);
 }
 
-Result<void> start_process_detached(const ProcessSpec& spec) {
-  Result<pid_t> pid = spawn(spec);
+Result<void> start_process_detached(const ProcessSpec& process) {
+  Result<pid_t> pid = spawn(process);
   if (!pid) return fail(pid.error());
   std::thread([child = *pid] { wait_for(child); }).detach();
   return {};

@@ -21,10 +21,10 @@ struct ProcessSpec {
 };
 
 // Starts the process and waits for it; gives its exit status (128 + signal when killed).
-Result<int> run_process_and_wait(const ProcessSpec& spec);
+Result<int> run_process_and_wait(const ProcessSpec& process);
 
 // Starts the process without waiting; it is reaped in the background so no zombie stays.
-Result<void> start_process_detached(const ProcessSpec& spec);
+Result<void> start_process_detached(const ProcessSpec& process);
 
 // A variable of the launcher's own environment, as raw bytes.
 std::optional<std::string> environment_variable(const std::string& name);

@@ -14,10 +14,10 @@ void restart_launcher(const std::filesystem::path& exe_path) {
   // a direct boot), so it is not started at all when they cannot be read.
   Result<std::vector<std::string>> arguments = platform::current_process_arguments();
   if (!arguments) return;
-  platform::ProcessSpec spec;
-  spec.program = exe_path;
-  spec.arguments = std::move(*arguments);
-  (void)platform::start_process_detached(spec);
+  platform::ProcessSpec process;
+  process.program = exe_path;
+  process.arguments = std::move(*arguments);
+  (void)platform::start_process_detached(process);
 }
 
 }  // namespace vellomar

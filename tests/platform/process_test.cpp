@@ -36,13 +36,13 @@ std::filesystem::path write_recorder(const TempDir& dir) {
 TEST(RunProcess, PassesEachArgumentFolderAndEnvironmentAndGivesTheStatus) {
   TempDir dir;
   std::filesystem::create_directory(dir / "work");
-  ProcessSpec spec;
-  spec.program = write_recorder(dir);
-  spec.arguments = {"one", "", "two words", "--", "-x"};
-  spec.working_dir = dir / "work";
-  spec.environment_additions = {
+  ProcessSpec process;
+  process.program = write_recorder(dir);
+  process.arguments = {"one", "", "two words", "--", "-x"};
+  process.working_dir = dir / "work";
+  process.environment_additions = {
       {"RECORD_TO", (dir / "out.txt").string()}, {"PROBE", "set by launcher"}, {"EXIT_WITH", "7"}};
-  Result<int> status = run_process_and_wait(spec);
+  Result<int> status = run_process_and_wait(process);
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 7);
   EXPECT_EQ(read_text(dir / "out.txt"), "one\n\ntwo words\n--\n-x\ncwd=" + (dir / "work").string() +
@@ -68,14 +68,14 @@ TEST(RunProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheChildsFolder
   std::filesystem::create_directories(dir / "games" / "bp");
   write_recorder(dir);
   std::filesystem::rename(dir / "recorder", dir / "games" / "bp" / "recorder");
-  ProcessSpec spec;
-  spec.program = std::filesystem::path("games") / "bp" / "recorder";
-  spec.working_dir = std::filesystem::path("games") / "bp";
-  spec.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
+  ProcessSpec process;
+  process.program = std::filesystem::path("games") / "bp" / "recorder";
+  process.working_dir = std::filesystem::path("games") / "bp";
+  process.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
 
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  Result<int> status = run_process_and_wait(spec);
+  Result<int> status = run_process_and_wait(process);
   std::filesystem::current_path(before);
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(read_text(dir / "out.txt"),
@@ -84,11 +84,11 @@ TEST(RunProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheChildsFolder
 
 TEST(StartProcessDetached, RunsWithoutWaitingAndLeavesNoZombie) {
   TempDir dir;
-  ProcessSpec spec;
-  spec.program = write_recorder(dir);
-  spec.arguments = {"detached"};
-  spec.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
-  ASSERT_TRUE(start_process_detached(spec));
+  ProcessSpec process;
+  process.program = write_recorder(dir);
+  process.arguments = {"detached"};
+  process.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
+  ASSERT_TRUE(start_process_detached(process));
 
   // The child finishes on its own; the background reaper collects it.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
