@@ -34,6 +34,7 @@ struct HttpResponse::Transfer {
   bool done = false;
   CURLcode result = CURLE_OK;
   std::optional<std::string> read_error;
+  bool read_timed_out = false;
 
   // Headers of the response being received; complete once its blank line has come.
   std::vector<std::pair<std::string, std::string>> headers;
@@ -194,7 +195,10 @@ Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
     if (transfer.done || reached()) return {};
     Clock::time_point idle_since = std::max(transfer.last_activity, waiting_since);
     auto waited = Clock::now() - idle_since;
-    if (waited >= transfer.read_timeout) return fail(timeout_text(transfer.read_timeout));
+    if (waited >= transfer.read_timeout) {
+      transfer.read_timed_out = true;
+      return fail(timeout_text(transfer.read_timeout));
+    }
     auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.read_timeout - waited);
     int wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
     curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
@@ -320,6 +324,10 @@ const std::string& HttpResponse::url() const {
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   return find_header(transfer_->headers, name);
+}
+
+bool HttpResponse::read_timed_out() const {
+  return transfer_->read_timed_out;
 }
 
 Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {

@@ -48,6 +48,8 @@ class HttpResponse {
   // Reads up to `capacity` bytes of the body; 0 at its end. A broken connection or the read
   // time-out is an error, and stays one for later reads.
   Result<size_t> read(char* buffer, size_t capacity);
+  // True once a read has failed because the server sent nothing for the read time-out.
+  bool read_timed_out() const;
 
   struct Transfer;
 

@@ -7,6 +7,11 @@
 namespace vellomar::platform {
 namespace {
 
+// The tree is built, converted and destroyed by recursion, one stack frame per level, so a
+// file nested without end would end the program. None of our files nests more than a few
+// levels; anything deeper is refused.
+constexpr size_t kMaxNesting = 128;
+
 // Builds a JsonValue tree from the reader's events.
 class TreeBuilder : public JsonEventSink {
  public:
@@ -29,21 +34,17 @@ class TreeBuilder : public JsonEventSink {
   bool on_string(std::string&& value) override {
     return add(JsonValue::make_string(std::move(value)));
   }
-  bool on_start_object() override {
-    open_.push_back(JsonValue::make_object());
-    return true;
-  }
+  bool on_start_object() override { return open(JsonValue::make_object()); }
   bool on_key(std::string&& name) override {
     open_.back().members.emplace_back(std::move(name), JsonValue{});
     return true;
   }
   bool on_end_object() override { return close(); }
-  bool on_start_array() override {
-    open_.push_back(JsonValue::make_array());
-    return true;
-  }
+  bool on_start_array() override { return open(JsonValue::make_array()); }
   bool on_end_array() override { return close(); }
-  std::string stop_reason() const override { return "stopped"; }
+  std::string stop_reason() const override {
+    return "nesting deeper than " + std::to_string(kMaxNesting) + " levels";
+  }
 
   JsonValue take_root() { return std::move(root_); }
 
@@ -56,6 +57,11 @@ class TreeBuilder : public JsonEventSink {
     } else {
       open_.back().elements.push_back(std::move(value));
     }
+    return true;
+  }
+  bool open(JsonValue container) {
+    if (open_.size() >= kMaxNesting) return false;
+    open_.push_back(std::move(container));
     return true;
   }
   bool close() {

@@ -9,18 +9,15 @@
 namespace vellomar {
 namespace {
 
-// Reads the manifest while the body streams. A failure of the stream itself (the read
-// time-out, a broken connection) is reported as it is; a fault in the JSON is named as one.
+// Reads the manifest while the body streams. A server that went silent is reported as it is;
+// anything else, a body cut short included, is a body that is not a manifest.
 Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
-  std::optional<std::string> stream_error;
-  platform::JsonByteSource body = [&](char* buffer, size_t capacity) -> Result<size_t> {
-    Result<size_t> count = response.read(buffer, capacity);
-    if (!count) stream_error = count.error();
-    return count;
+  platform::JsonByteSource body = [&](char* buffer, size_t capacity) {
+    return response.read(buffer, capacity);
   };
   Result<ReleaseManifest> manifest = ReleaseManifest::deserialize(body);
   if (manifest) return manifest;
-  if (stream_error) return fail("Invalid update manifest JSON: " + *stream_error);
+  if (response.read_timed_out()) return fail("Invalid update manifest JSON: " + manifest.error());
   return fail("Invalid update manifest JSON: Failed to read JSON: " + manifest.error());
 }
 

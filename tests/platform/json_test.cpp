@@ -34,6 +34,19 @@ TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
   }
 }
 
+TEST(ParseJson, RefusesNestingDeeperThanAnyOfOurFilesNeeds) {
+  auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  Result<JsonValue> deepest = parse_json(nested(128));
+  ASSERT_TRUE(deepest) << deepest.error();
+  EXPECT_EQ(deepest->elements.size(), 1u);
+
+  Result<JsonValue> too_deep = parse_json(nested(129));
+  ASSERT_FALSE(too_deep);
+  EXPECT_EQ(too_deep.error(), "nesting deeper than 128 levels at line 1 column 129");
+  // A file nested a million levels deep is refused, not followed down until the stack ends.
+  EXPECT_FALSE(parse_json(nested(1'000'000)));
+}
+
 TEST(ToPrettyJson, UsesTwoSpacesKeepsUtf8AndEscapesControls) {
   JsonValue root = JsonValue::make_object();
   root.members.emplace_back("flag", JsonValue::make_bool(true));

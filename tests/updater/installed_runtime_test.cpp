@@ -39,6 +39,8 @@ TEST(InstalledRuntime, LabelReadsLenientlyWhereTheCheckReadsStrictly) {
        true},
       {"byte-order mark", "\xEF\xBB\xBF{\"version\": \"2.0.0\"}", "untracked", false},
       {"not UTF-8", "{\"version\": \"2.0.0\", \"x\": \"\xC0\xAF\"}", "untracked", false},
+      {"nested a million levels deep", std::string(1'000'000, '[') + std::string(1'000'000, ']'),
+       "untracked", false},
       {"empty file", "", "untracked", false},
       {"no file", std::nullopt, "untracked", false},
   };

@@ -148,6 +148,7 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {.path = "/no-runtime", .body = R"({"schema": 1, "updated_at": "t", "launcher": {}})"},
       {.path = "/stalls", .body = good, .stall_after = 40},
       {.path = "/stalls-at-once", .body = good, .stall_after = 0},
+      {.path = "/cut", .body = good, .drop_after = 40},
       {.path = "/moved", .status = 302, .location = "/missing"},
   });
   TempDir game;
@@ -171,6 +172,8 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
        "Invalid update manifest JSON: Timed Out: no data received from the server for 500 ms"},
       {server.url("/stalls-at-once"),
        "Invalid update manifest JSON: Timed Out: no data received from the server for 500 ms"},
+      // Any other break of the body is a body that is not a manifest.
+      {server.url("/cut"), bad_json + "Connection Broken: "},
       {"http://127.0.0.1:1/m", "Failed to reach update server: Connection Failed: "},
       {"http://updates.example.invalid/m", "Failed to reach update server: Insecure Url: "},
       {"not a url", "Failed to reach update server: Bad Url: "},
