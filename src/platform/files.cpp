@@ -1,9 +1,10 @@
 #include "platform/files.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <optional>
+#include <random>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +18,21 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-mode_t default_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+// Creates a new, uniquely named file beside `path` with mode 0666 less the process's umask
+// (applied by the system, so the process-wide mask is never touched from here).
+int create_unique_sibling(const std::filesystem::path& path, std::filesystem::path& created) {
+  static std::atomic<uint64_t> counter{0};
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix = std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
+                         std::to_string(entropy());
+    created = path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp");
+    int descriptor =
+        ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -46,22 +58,18 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  mode_t mode = default_file_mode();
+  std::optional<mode_t> kept_mode;
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
     // Permission bits, not access(): a read-only file stays protected even for root.
     if ((existing.st_mode & kAnyWriteBit) == 0) return fail(os_error_text(EACCES));
-    mode = existing.st_mode & 07777;
+    kept_mode = existing.st_mode & 07777;
   }
 
-  std::filesystem::path folder = path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+  std::filesystem::path temporary;
+  int descriptor = create_unique_sibling(path, temporary);
   if (descriptor < 0) return fail(last_os_error_text());
-  std::filesystem::path temporary(name.data());
 
   auto abandon = [&](std::string error) -> Result<void> {
     ::close(descriptor);
@@ -70,7 +78,7 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   };
   if (Result<void> written = write_to_descriptor(descriptor, bytes); !written)
     return abandon(written.error());
-  if (::fchmod(descriptor, mode) != 0) return abandon(last_os_error_text());
+  if (kept_mode && ::fchmod(descriptor, *kept_mode) != 0) return abandon(last_os_error_text());
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
   if (::close(descriptor) != 0) {
     std::string error = last_os_error_text();

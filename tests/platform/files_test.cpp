@@ -49,6 +49,20 @@ TEST(WriteFileAtomic, KeepsTheModeOfAnExistingFile) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST(WriteFileAtomic, GivesANewFileTheUsualModeAndLeavesTheUmaskAlone) {
+  TempDir dir;
+  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+    mode_t before = ::umask(mask);
+    auto target = dir / ("new-" + std::to_string(mask));
+    ASSERT_TRUE(write_file_atomic(target, "x"));
+    mode_t during = ::umask(before);
+    EXPECT_EQ(during, mask);  // the process-wide mask was never changed underneath others
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+  }
+}
+
 TEST(WriteFileAtomic, RefusesAReadOnlyTargetAndKeepsIt) {
   TempDir dir;
   auto target = dir / "config.ini";
