@@ -100,6 +100,25 @@ nlohmann::ordered_json to_library_value(const JsonValue& value) {
 
 }  // namespace
 
+JsonValue::~JsonValue() {
+  if (elements.empty() && members.empty()) return;
+  std::vector<JsonValue> pending;
+  auto take_children = [&pending](JsonValue& value) {
+    for (JsonValue& element : value.elements)
+      pending.push_back(std::move(element));
+    for (auto& member : value.members)
+      pending.push_back(std::move(member.second));
+    value.elements.clear();
+    value.members.clear();
+  };
+  take_children(*this);
+  while (!pending.empty()) {
+    JsonValue next = std::move(pending.back());
+    pending.pop_back();
+    take_children(next);
+  }
+}
+
 JsonValue JsonValue::make_bool(bool value) {
   JsonValue node;
   node.kind = Kind::Bool;

@@ -34,6 +34,23 @@ TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
   }
 }
 
+TEST(ParseJson, ReadsAndReleasesDeeplyNestedValues) {
+  // Nesting far deeper than the call stack could follow one frame per level: reading and
+  // releasing such a document must neither overflow the stack nor lose the members around it.
+  const size_t depth = 1000000;
+  std::string text =
+      "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"b\": 2}";
+  Result<JsonValue> parsed = parse_json(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_EQ(parsed->members.size(), 2u);
+  EXPECT_EQ(parsed->members[1].second.unsigned_integer, 2u);
+  size_t levels = 0;
+  for (const JsonValue* at = &parsed->members[0].second; !at->elements.empty();
+       at = &at->elements.front())
+    ++levels;
+  EXPECT_EQ(levels, depth - 1);
+}
+
 TEST(ToPrettyJson, UsesTwoSpacesKeepsUtf8AndEscapesControls) {
   JsonValue root = JsonValue::make_object();
   root.members.emplace_back("flag", JsonValue::make_bool(true));
