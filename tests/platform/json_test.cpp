@@ -18,7 +18,8 @@ TEST(ParseJson, KeepsEveryMemberInOrderDuplicatesIncluded) {
 }
 
 TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
-  const char* cases[] = {
+  using namespace std::string_view_literals;
+  const std::string_view cases[] = {
       "",                // nothing at all
       " \t\r\n",         // white space only
       "\xEF\xBB\xBF{}",  // byte-order mark
@@ -28,8 +29,10 @@ TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
       "{} // note",      // comment
       "/* note */ {}",   // comment first
       "\f{}",            // form feed is no JSON white space
+      "{}\0"sv,          // a NUL byte is no end of the text
+      "[1] \0\0 [2]"sv,  // nor is it white space
   };
-  for (const char* text : cases) {
+  for (std::string_view text : cases) {
     EXPECT_FALSE(parse_json(text)) << "accepted: " << text;
   }
 }
