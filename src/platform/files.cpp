@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <optional>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +18,28 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-mode_t default_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+struct TemporaryFile {
+  int descriptor = -1;
+  std::filesystem::path name;
+};
+
+// A new file beside the target under an unused name. It is created with mode 0666 so that
+// the kernel applies the process's file-creation mask; finding the mask out ourselves would
+// mean setting it for a moment, and every file another thread creates in that moment would
+// be open to all.
+Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
+  thread_local std::mt19937_64 random_names{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx",
+                  static_cast<unsigned long long>(random_names()));
+    std::filesystem::path name =
+        target.parent_path() / ("." + target.filename().string() + "." + suffix);
+    int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return TemporaryFile{descriptor, std::move(name)};
+    if (errno != EEXIST) return fail(last_os_error_text());
+  }
+  return fail(os_error_text(EEXIST));
 }
 
 }  // namespace
@@ -46,31 +65,29 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  mode_t mode = default_file_mode();
+  std::optional<mode_t> kept_mode;  // an existing file keeps its mode
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
     // Permission bits, not access(): a read-only file stays protected even for root.
     if ((existing.st_mode & kAnyWriteBit) == 0) return fail(os_error_text(EACCES));
-    mode = existing.st_mode & 07777;
+    kept_mode = existing.st_mode & 07777;
   }
 
-  std::filesystem::path folder = path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-  if (descriptor < 0) return fail(last_os_error_text());
-  std::filesystem::path temporary(name.data());
+  Result<TemporaryFile> created = create_file_beside(path);
+  if (!created) return fail(created.error());
+  int descriptor = created->descriptor;
+  std::filesystem::path temporary = created->name;
 
   auto abandon = [&](std::string error) -> Result<void> {
     ::close(descriptor);
     ::unlink(temporary.c_str());
     return fail(std::move(error));
   };
+  // The mode first, so that a private file's bytes are never readable by others on the way.
+  if (kept_mode && ::fchmod(descriptor, *kept_mode) != 0) return abandon(last_os_error_text());
   if (Result<void> written = write_to_descriptor(descriptor, bytes); !written)
     return abandon(written.error());
-  if (::fchmod(descriptor, mode) != 0) return abandon(last_os_error_text());
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
   if (::close(descriptor) != 0) {
     std::string error = last_os_error_text();
