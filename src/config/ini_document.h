@@ -34,7 +34,8 @@ struct IniDocument {
   // are not UTF-8 give an empty document.
   static IniDocument load(const std::filesystem::path& path);
 
-  // Parses INI text that is already known to be UTF-8.
+  // Parses INI text. Bytes that are not UTF-8 are kept as they are (white space is trimmed
+  // up to them), so a merge into such a file loses none of its keys.
   static IniDocument parse(std::string_view text);
 
   // The value of the first matching key in the first section that holds it.

@@ -1,8 +1,10 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/descriptor_io.h"
@@ -28,6 +30,17 @@ void write_stderr_line(std::string_view text) {
 
 void prepare_process() {
   std::signal(SIGPIPE, SIG_IGN);
+  // A standard stream the launcher was started without leads to the null device from here
+  // on: its lines are dropped, and no file or connection opened later can take its number
+  // and receive them.
+  for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_device = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null_device >= 0 && null_device != descriptor) {
+      ::dup2(null_device, descriptor);
+      ::close(null_device);
+    }
+  }
 }
 
 }  // namespace vellomar::platform

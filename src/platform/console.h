@@ -10,7 +10,8 @@ void write_stdout_line(std::string_view text);
 void write_stderr_line(std::string_view text);
 
 // Process-wide set-up done once at the entry point: writes to a closed pipe must fail
-// quietly instead of killing the process.
+// quietly instead of killing the process, and a missing standard stream is given the null
+// device so that its lines are dropped.
 void prepare_process();
 
 }  // namespace vellomar::platform

@@ -1,10 +1,10 @@
 #include "platform/files.h"
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,21 +18,28 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Creates a new, uniquely named file beside `path` with mode 0666 less the process's umask
-// (applied by the system, so the process-wide mask is never touched from here).
-int create_unique_sibling(const std::filesystem::path& path, std::filesystem::path& created) {
-  static std::atomic<uint64_t> counter{0};
-  std::random_device entropy;
+struct TemporaryFile {
+  int descriptor = -1;
+  std::filesystem::path name;
+};
+
+// A new file beside the target under an unused name. It is created with mode 0666 so that
+// the kernel applies the process's file-creation mask; finding the mask out ourselves would
+// mean setting it for a moment, and every file another thread creates in that moment would
+// be open to all.
+Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
+  thread_local std::mt19937_64 random_names{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix = std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
-                         std::to_string(entropy());
-    created = path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp");
-    int descriptor =
-        ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx",
+                  static_cast<unsigned long long>(random_names()));
+    std::filesystem::path name =
+        target.parent_path() / ("." + target.filename().string() + "." + suffix);
+    int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return TemporaryFile{descriptor, std::move(name)};
+    if (errno != EEXIST) return fail(last_os_error_text());
   }
-  errno = EEXIST;
-  return -1;
+  return fail(os_error_text(EEXIST));
 }
 
 }  // namespace
@@ -58,7 +65,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::optional<mode_t> kept_mode;
+  std::optional<mode_t> kept_mode;  // an existing file keeps its mode
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
@@ -67,18 +74,20 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
     kept_mode = existing.st_mode & 07777;
   }
 
-  std::filesystem::path temporary;
-  int descriptor = create_unique_sibling(path, temporary);
-  if (descriptor < 0) return fail(last_os_error_text());
+  Result<TemporaryFile> created = create_file_beside(path);
+  if (!created) return fail(created.error());
+  int descriptor = created->descriptor;
+  std::filesystem::path temporary = created->name;
 
   auto abandon = [&](std::string error) -> Result<void> {
     ::close(descriptor);
     ::unlink(temporary.c_str());
     return fail(std::move(error));
   };
+  // The mode first, so that a private file's bytes are never readable by others on the way.
+  if (kept_mode && ::fchmod(descriptor, *kept_mode) != 0) return abandon(last_os_error_text());
   if (Result<void> written = write_to_descriptor(descriptor, bytes); !written)
     return abandon(written.error());
-  if (kept_mode && ::fchmod(descriptor, *kept_mode) != 0) return abandon(last_os_error_text());
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
   if (::close(descriptor) != 0) {
     std::string error = last_os_error_text();

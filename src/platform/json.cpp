@@ -7,11 +7,6 @@
 namespace vellomar::platform {
 namespace {
 
-// The tree is built, converted and destroyed by recursion, one stack frame per level, so a
-// file nested without end would end the program. None of our files nests more than a few
-// levels; anything deeper is refused.
-constexpr size_t kMaxNesting = 128;
-
 // Builds a JsonValue tree from the reader's events.
 class TreeBuilder : public JsonEventSink {
  public:
@@ -42,9 +37,7 @@ class TreeBuilder : public JsonEventSink {
   bool on_end_object() override { return close(); }
   bool on_start_array() override { return open(JsonValue::make_array()); }
   bool on_end_array() override { return close(); }
-  std::string stop_reason() const override {
-    return "nesting deeper than " + std::to_string(kMaxNesting) + " levels";
-  }
+  std::string stop_reason() const override { return "stopped"; }
 
   JsonValue take_root() { return std::move(root_); }
 
@@ -60,7 +53,6 @@ class TreeBuilder : public JsonEventSink {
     return true;
   }
   bool open(JsonValue container) {
-    if (open_.size() >= kMaxNesting) return false;
     open_.push_back(std::move(container));
     return true;
   }
@@ -105,6 +97,25 @@ nlohmann::ordered_json to_library_value(const JsonValue& value) {
 }
 
 }  // namespace
+
+JsonValue::~JsonValue() {
+  if (elements.empty() && members.empty()) return;
+  std::vector<JsonValue> pending;
+  auto take_children = [&pending](JsonValue& value) {
+    for (JsonValue& element : value.elements)
+      pending.push_back(std::move(element));
+    for (auto& member : value.members)
+      pending.push_back(std::move(member.second));
+    value.elements.clear();
+    value.members.clear();
+  };
+  take_children(*this);
+  while (!pending.empty()) {
+    JsonValue next = std::move(pending.back());
+    pending.pop_back();
+    take_children(next);
+  }
+}
 
 JsonValue JsonValue::make_bool(bool value) {
   JsonValue node;

@@ -26,6 +26,15 @@ struct JsonValue {
   std::vector<JsonValue> elements;                         // Kind::Array
   std::vector<std::pair<std::string, JsonValue>> members;  // Kind::Object, in document order
 
+  JsonValue() = default;
+  JsonValue(const JsonValue&) = default;
+  JsonValue(JsonValue&&) noexcept = default;
+  JsonValue& operator=(const JsonValue&) = default;
+  JsonValue& operator=(JsonValue&&) noexcept = default;
+  // Releases nested values level by level rather than one call per level: a document nested a
+  // million deep is small, and must not exhaust the stack when it goes.
+  ~JsonValue();
+
   static JsonValue make_bool(bool value);
   static JsonValue make_string(std::string value);
   static JsonValue make_unsigned(uint64_t value);

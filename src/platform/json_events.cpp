@@ -24,6 +24,7 @@ class Cursor {
   }
   char peek() const { return buffer_[offset_]; }
   void advance() {
+    if (buffer_[offset_] == '\0') passed_nul_ = true;
     if (buffer_[offset_] == '\n') {
       ++line_;
       column_ = 0;
@@ -39,6 +40,10 @@ class Cursor {
     }
     return buffer_.substr(offset_, 3) == "\xEF\xBB\xBF";
   }
+
+  // True once a NUL byte went to the parser. The library takes one for the end of the text
+  // and stops there, but in a JSON text it is never valid, so whatever followed was not read.
+  bool passed_nul() const { return passed_nul_; }
 
   const std::optional<std::string>& source_error() const { return source_error_; }
   std::string position() const {
@@ -83,6 +88,7 @@ class Cursor {
   std::optional<std::string> source_error_;
   uint64_t line_ = 1;
   uint64_t column_ = 0;
+  bool passed_nul_ = false;
 };
 
 // The input iterator through which the JSON library pulls bytes from the cursor.
@@ -186,6 +192,7 @@ Result<void> read_from(Cursor& cursor, JsonEventSink& sink) {
     return fail(error.what());
   }
   if (cursor.source_error()) return fail(*cursor.source_error());
+  if (parsed && cursor.passed_nul()) return fail("unexpected NUL byte" + cursor.position());
   if (parsed) return {};
   if (forwarder.sink_stopped()) return fail(sink.stop_reason() + cursor.position());
   return fail(forwarder.syntax_error().empty() ? "malformed JSON" : forwarder.syntax_error());

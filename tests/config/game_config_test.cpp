@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/ini_document.h"
 #include "config/save_slots.h"
@@ -446,6 +447,43 @@ TEST(SaveGameConfig, MergesIntoTheFileKeepingOtherSectionsAndKeysInPlace) {
                               "[AdaptiveTriggers]",
                               "Enabled=1",
                               "Preset=Immersive"}));
+}
+
+TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
+  // A single Latin-1 byte makes the file unreadable as settings, but the merge must still
+  // keep every key the launcher does not own, byte for byte.
+  TempDir dir;
+  write_text(dir / "config.ini",
+             "; r\xE9glages du jeu\n"
+             "[Audio]\n"
+             "Device=Haut-parleurs (R\xE9"
+             "altek)\n"
+             "Volume=80\n"
+             "[Display]\n"
+             "Width=2560\n");
+  GameConfig config = load_game_config(dir.path());
+  EXPECT_EQ(config, per_key_defaults());
+  config.height = 720;
+  ASSERT_TRUE(save_game_config(dir.path(), config, {}));
+  std::string text = read_text(dir / "config.ini");
+  const std::string kept = crlf_lines({"[Audio]",
+                                       "Device=Haut-parleurs (R\xE9"
+                                       "altek)",
+                                       "Volume=80", "[Display]", "Width=1920", "Height=720"});
+  EXPECT_EQ(text.substr(0, kept.size()), kept) << text;
+  EXPECT_NE(text.find("[Profile]\r\nSaveSlot=1\r\n"), std::string::npos) << text;
+}
+
+TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  write_text(dir / "config.ini", "[Audio]\nVolume=80\n");
+  ::chmod((dir / "config.ini").c_str(), 0200);
+  Result<void> saved = save_game_config(dir.path(), GameConfig{}, {});
+  ::chmod((dir / "config.ini").c_str(), 0600);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(read_text(dir / "config.ini"), "[Audio]\nVolume=80\n");
 }
 
 TEST(SaveGameConfig, WhatIsSavedReadsBackTheSame) {

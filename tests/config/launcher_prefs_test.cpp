@@ -99,6 +99,9 @@ TEST(LoadLauncherPrefs, AnyFaultGivesAllDefaults) {
   for (const char* json : cases) {
     EXPECT_EQ(prefs_from(json), LauncherPrefs{}) << json;
   }
+  // A file padded with NUL bytes, as a crash during a write can leave it.
+  EXPECT_EQ(prefs_from(std::string("{\"auto_update\": false}") + std::string(16, '\0')),
+            LauncherPrefs{});
 }
 
 TEST(LoadLauncherPrefs, KeyCaseMattersAndUnknownCaseVariantsAreSkipped) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/os_error.h"
 #include "support/test_support.h"
@@ -49,20 +55,6 @@ TEST(WriteFileAtomic, KeepsTheModeOfAnExistingFile) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST(WriteFileAtomic, GivesANewFileTheUsualModeAndLeavesTheUmaskAlone) {
-  TempDir dir;
-  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
-    mode_t before = ::umask(mask);
-    auto target = dir / ("new-" + std::to_string(mask));
-    ASSERT_TRUE(write_file_atomic(target, "x"));
-    mode_t during = ::umask(before);
-    EXPECT_EQ(during, mask);  // the process-wide mask was never changed underneath others
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
-  }
-}
-
 TEST(WriteFileAtomic, RefusesAReadOnlyTargetAndKeepsIt) {
   TempDir dir;
   auto target = dir / "config.ini";
@@ -85,6 +77,40 @@ TEST(WriteFileAtomic, ReportsAMissingFolderAndAFolderTarget) {
   Result<void> folder = write_file_atomic(dir / "folder", "x");
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+}
+
+TEST(WriteFileAtomic, GivesNewFilesTheMaskedModeAndLeavesTheMaskAloneForOtherThreads) {
+  // Other threads create files meanwhile (downloads, extracted game files): they must get the
+  // permissions the process's file-creation mask allows, never more, whatever a save does.
+  TempDir dir;
+  const mode_t previous_mask = ::umask(022);
+  std::atomic<bool> stop{false};
+  std::atomic<int> too_open{0};
+  std::thread creator([&] {
+    const std::string name = (dir / "created-meanwhile").string();
+    while (!stop) {
+      int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (descriptor < 0) continue;
+      struct stat info {};
+      if (::fstat(descriptor, &info) == 0 && (info.st_mode & 022) != 0) ++too_open;
+      ::close(descriptor);
+      ::unlink(name.c_str());
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  bool all_written = true;
+  while (std::chrono::steady_clock::now() < deadline && too_open == 0 && all_written) {
+    std::filesystem::remove(dir / "settings.ini");
+    all_written = static_cast<bool>(write_file_atomic(dir / "settings.ini", "x"));
+  }
+  stop = true;
+  creator.join();
+  ::umask(previous_mask);
+  EXPECT_TRUE(all_written);
+  EXPECT_EQ(too_open, 0) << "files created by another thread during a save";
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "settings.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST(RenameReplace, ReplacesTargetsButNotReadOnlyOnes) {

@@ -18,7 +18,8 @@ TEST(ParseJson, KeepsEveryMemberInOrderDuplicatesIncluded) {
 }
 
 TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
-  const char* cases[] = {
+  using namespace std::string_view_literals;
+  const std::string_view cases[] = {
       "",                // nothing at all
       " \t\r\n",         // white space only
       "\xEF\xBB\xBF{}",  // byte-order mark
@@ -28,23 +29,29 @@ TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
       "{} // note",      // comment
       "/* note */ {}",   // comment first
       "\f{}",            // form feed is no JSON white space
+      "{}\0"sv,          // a NUL byte is no end of the text
+      "[1] \0\0 [2]"sv,  // nor is it white space
   };
-  for (const char* text : cases) {
+  for (std::string_view text : cases) {
     EXPECT_FALSE(parse_json(text)) << "accepted: " << text;
   }
 }
 
-TEST(ParseJson, RefusesNestingDeeperThanAnyOfOurFilesNeeds) {
-  auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  Result<JsonValue> deepest = parse_json(nested(128));
-  ASSERT_TRUE(deepest) << deepest.error();
-  EXPECT_EQ(deepest->elements.size(), 1u);
-
-  Result<JsonValue> too_deep = parse_json(nested(129));
-  ASSERT_FALSE(too_deep);
-  EXPECT_EQ(too_deep.error(), "nesting deeper than 128 levels at line 1 column 129");
-  // A file nested a million levels deep is refused, not followed down until the stack ends.
-  EXPECT_FALSE(parse_json(nested(1'000'000)));
+TEST(ParseJson, ReadsAndReleasesDeeplyNestedValues) {
+  // Nesting far deeper than the call stack could follow one frame per level: reading and
+  // releasing such a document must neither overflow the stack nor lose the members around it.
+  const size_t depth = 1000000;
+  std::string text =
+      "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"b\": 2}";
+  Result<JsonValue> parsed = parse_json(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_EQ(parsed->members.size(), 2u);
+  EXPECT_EQ(parsed->members[1].second.unsigned_integer, 2u);
+  size_t levels = 0;
+  for (const JsonValue* at = &parsed->members[0].second; !at->elements.empty();
+       at = &at->elements.front())
+    ++levels;
+  EXPECT_EQ(levels, depth - 1);
 }
 
 TEST(ToPrettyJson, UsesTwoSpacesKeepsUtf8AndEscapesControls) {
