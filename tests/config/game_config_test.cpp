@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "config/ini_document.h"
@@ -474,15 +476,43 @@ TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
   EXPECT_NE(text.find("[Profile]\r\nSaveSlot=1\r\n"), std::string::npos) << text;
 }
 
+// Runs `work` in a child process that, when this one is root, first drops to an unprivileged
+// user so that file permissions apply; gives the text `work` returned.
+std::string run_without_privileges(const std::function<std::string()>& work) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "pipe failed";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    bool dropped = ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+    std::string answer = dropped ? work() : "could not drop privileges";
+    (void)!::write(channel[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  ::close(channel[1]);
+  std::string answer;
+  char buffer[256];
+  ssize_t count = 0;
+  while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+    answer.append(buffer, static_cast<size_t>(count));
+  ::close(channel[0]);
+  ::waitpid(child, nullptr, 0);
+  return answer;
+}
+
 TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   write_text(dir / "config.ini", "[Audio]\nVolume=80\n");
-  ::chmod((dir / "config.ini").c_str(), 0200);
-  Result<void> saved = save_game_config(dir.path(), GameConfig{}, {});
+  // Anyone may enter the folder and write the file, but nobody except root may read it.
+  ::chmod(dir.path().c_str(), 0777);
+  ::chmod((dir / "config.ini").c_str(), 0222);
+  std::string outcome = run_without_privileges([&] {
+    Result<void> saved = save_game_config(dir.path(), GameConfig{}, {});
+    return saved ? std::string("saved") : saved.error();
+  });
   ::chmod((dir / "config.ini").c_str(), 0600);
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(outcome, "Permission denied (os error 13)");
   EXPECT_EQ(read_text(dir / "config.ini"), "[Audio]\nVolume=80\n");
 }
 
