@@ -178,10 +178,10 @@ TEST_F(DirectBoot, AFailedUpdateIsReportedAndTheInstalledGameBootsAnyway) {
 TEST_F(DirectBoot, InstallsAWaitingRuntimeUpdateBeforeBooting) {
   const std::filesystem::path archive = testing::zip_fixtures_dir() / "skip_order.zip";
   testing::TestServer files(testing::ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
-  testing::TestServer server(testing::ServedRoutes{
-      {.path = "/latest.json",
-       .body = testing::release_manifest(
-           {"2.0.0", files.url("/runtime.zip"), testing::sha256_of_file(archive)})}});
+  testing::TestServer server(
+      testing::ServedRoutes{{.path = "/latest.json",
+                             .body = testing::release_manifest({"2.0.0", files.url("/runtime.zip"),
+                                                                testing::sha256sum(archive)})}});
   write_prefs(R"({"manifest_url": ")" + server.url("/latest.json") + "\"}");
 
   ProgramRun run = boot({"--skip-launcher", "--game-dir", game_.string()});

@@ -25,7 +25,7 @@ using testing::read_text;
 using testing::release_manifest;
 using testing::runtime_state_text;
 using testing::ServedRoutes;
-using testing::sha256_of_file;
+using testing::sha256sum;
 using testing::TempDir;
 using testing::TestServer;
 using testing::write_text;
@@ -68,7 +68,7 @@ class InterruptedUpdate : public ::testing::Test {
         {.working_dir = work_ / "tree"});
     EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
     archive_size_ = std::filesystem::file_size(work_ / "release2.zip");
-    digest_ = sha256_of_file(work_ / "release2.zip");
+    digest_ = sha256sum(work_ / "release2.zip");
     archive_server_ = std::make_unique<TestServer>(
         ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"},
                      {.path = "/stalls.zip",

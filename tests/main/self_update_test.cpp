@@ -23,7 +23,7 @@ using testing::release_manifest;
 using testing::run_program;
 using testing::ServedArtifact;
 using testing::ServedRoutes;
-using testing::sha256_of_file;
+using testing::sha256sum;
 using testing::TempDir;
 using testing::TestServer;
 using testing::write_text;
@@ -54,7 +54,7 @@ class SelfUpdate : public ::testing::Test {
  protected:
   SelfUpdate() {
     write_text(files_ / "new-launcher", new_build_script());
-    digest_ = sha256_of_file(files_ / "new-launcher");
+    digest_ = sha256sum(files_ / "new-launcher");
   }
 
   std::string manifest(const std::string& launcher_url, const std::string& sha256) const {

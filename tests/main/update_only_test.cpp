@@ -22,7 +22,7 @@ using testing::release_manifest;
 using testing::runtime_state_text;
 using testing::ServedArtifact;
 using testing::ServedRoutes;
-using testing::sha256_of_file;
+using testing::sha256sum;
 using testing::TestServer;
 using testing::write_text;
 using testing::zip_fixtures_dir;
@@ -37,7 +37,7 @@ std::string one_decimal(double value) {
 
 TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
   const std::filesystem::path archive = zip_fixtures_dir() / "runtime_zip.zip";
-  const std::string digest = sha256_of_file(archive);
+  const std::string digest = sha256sum(archive);
   TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
   TestServer manifests(ServedRoutes{
       {.path = "/latest.json",
@@ -106,7 +106,7 @@ TEST(UpdateOnly, NamesTheInstalledRuntimeWhenItUpdatesIt) {
   TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
   TestServer manifests(ServedRoutes{
       {.path = "/latest.json",
-       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256_of_file(archive)})}});
+       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256sum(archive)})}});
   struct Case {
     bool executable;
     std::optional<std::string> state_version;
@@ -159,7 +159,7 @@ TEST(UpdateOnly, TheStatusReportWinsAndAppliesNothing) {
   TestServer server(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
   TestServer manifests(ServedRoutes{
       {.path = "/latest.json",
-       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256_of_file(archive)})}});
+       .body = release_manifest({"2.0.0", server.url("/runtime.zip"), sha256sum(archive)})}});
   LauncherSetup setup(manifests.url("/latest.json"));
   ProgramRun run = setup.run({"--check-update", "--update-only"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -170,7 +170,7 @@ TEST(UpdateOnly, TheStatusReportWinsAndAppliesNothing) {
 
 TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) {
   const std::filesystem::path archive = zip_fixtures_dir() / "runtime_zip.zip";
-  const std::string digest = sha256_of_file(archive);
+  const std::string digest = sha256sum(archive);
   const std::string wrong(64, 'f');
   TestServer files(ServedRoutes{{.path = "/runtime.zip", .body_file = archive}});
   const std::string runtime_url = files.url("/runtime.zip");

@@ -28,12 +28,6 @@ std::string release_manifest(const ServedArtifact& runtime,
          launchers + R"(, "runtime": )" + artifact_json(runtime) + "}";
 }
 
-std::string sha256_of_file(const std::filesystem::path& file) {
-  ProgramRun run = run_program("/usr/bin/sha256sum", {file.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  return run.out.substr(0, 64);
-}
-
 std::string runtime_state_text(const std::string& version, const std::string& sha256) {
   return "{\n  \"version\": \"" + version + "\",\n  \"sha256\": \"" + sha256 +
          "\",\n  \"installed_at\": \"2025-01-01T00:00:00+00:00\"\n}";

@@ -25,9 +25,6 @@ struct ServedArtifact {
 std::string release_manifest(const ServedArtifact& runtime,
                              const std::optional<ServedArtifact>& launcher = std::nullopt);
 
-// The SHA-256 of a file as sha256sum computes it.
-std::string sha256_of_file(const std::filesystem::path& file);
-
 // The state file of a runtime installed earlier.
 std::string runtime_state_text(const std::string& version, const std::string& sha256);
 
