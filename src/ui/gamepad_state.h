@@ -6,7 +6,7 @@
 
 #include "platform/monotonic_clock.h"
 
-namespace vellomar::ui {
+namespace vellomar {
 
 // Gamepad input state: the last reported stick and d-pad positions, the held-direction repeat
 // and the controller the footer names.
@@ -23,4 +23,4 @@ struct GamepadState {
   int8_t dpad_y = 0;
 };
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

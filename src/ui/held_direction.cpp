@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace vellomar::ui {
+namespace vellomar {
 namespace {
 
 using std::chrono::milliseconds;
@@ -105,4 +105,4 @@ std::optional<NavAction> step_held_direction(GamepadState& pad, platform::Monoto
   return action_for(direction);
 }
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

@@ -7,7 +7,7 @@
 #include "ui/gamepad_state.h"
 #include "ui/nav_action.h"
 
-namespace vellomar::ui {
+namespace vellomar {
 
 // A direction on the two axes, each -1, 0 or 1; y is -1 for up and 1 for down.
 struct Direction {
@@ -36,4 +36,4 @@ Direction held_direction(const GamepadState& pad);
 // Diagonals move vertically only.
 std::optional<NavAction> step_held_direction(GamepadState& pad, platform::MonotonicInstant now);
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

@@ -1,6 +1,6 @@
 #include "ui/keyboard_navigation.h"
 
-namespace vellomar::ui {
+namespace vellomar {
 
 NavActions keyboard_actions(const PressedNavKeys& pressed, bool name_editor_open) {
   NavActions actions;
@@ -34,4 +34,4 @@ NavActions keyboard_actions(const PressedNavKeys& pressed, bool name_editor_open
   return actions;
 }
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

@@ -5,7 +5,7 @@
 
 #include "ui/nav_action.h"
 
-namespace vellomar::ui {
+namespace vellomar {
 
 // The keys that navigate the window.
 enum class NavKey : uint8_t {
@@ -38,4 +38,4 @@ struct PressedNavKeys {
 // Escape (Back) and Enter (Start) act, so typing reaches the editor's text field.
 NavActions keyboard_actions(const PressedNavKeys& pressed, bool name_editor_open);
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vellomar::ui {
+namespace vellomar {
 
 // One step of gamepad or keyboard navigation. A frame gathers a short list of them (gamepad
 // first, then keyboard) and applies them in order.
@@ -23,4 +23,4 @@ enum class NavAction : uint8_t {
 
 using NavActions = std::vector<NavAction>;
 
-}  // namespace vellomar::ui
+}  // namespace vellomar

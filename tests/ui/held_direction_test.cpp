@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vellomar::ui {
+namespace vellomar {
 namespace {
 
 using std::chrono::milliseconds;
@@ -167,4 +167,4 @@ TEST(DpadButtons, APressSetsItsAxisOverTheOppositeDirection) {
 }
 
 }  // namespace
-}  // namespace vellomar::ui
+}  // namespace vellomar

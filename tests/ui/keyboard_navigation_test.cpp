@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace vellomar::ui {
+namespace vellomar {
 namespace {
 
 PressedNavKeys keys(std::initializer_list<NavKey> list) {
@@ -56,4 +56,4 @@ TEST(KeyboardActions, FollowTheTableOnceEachInTableOrder) {
 }
 
 }  // namespace
-}  // namespace vellomar::ui
+}  // namespace vellomar
