@@ -63,8 +63,8 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
   ImGui::PushFont(window_font(18));
   // Sized by its content, but never so narrow that the title is cut.
   const ImGuiStyle& style = ImGui::GetStyle();
-  float title_width = ImGui::CalcTextSize(title.c_str()).x + 2 * style.FramePadding.x +
-                      2 * style.WindowPadding.x;
+  float title_width =
+      ImGui::CalcTextSize(title.c_str()).x + 2 * style.FramePadding.x + 2 * style.WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(title_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = ImGui::Begin(
       title.c_str(), nullptr,
