@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/monotonic_clock.h"
-#include "ui/gamepad_state.h"
+#include "ui/launcher_app.h"
 #include "ui/nav_action.h"
 
 namespace vellomar {

@@ -1,35 +1,38 @@
 #include "ui/keyboard_navigation.h"
 
+#include <algorithm>
+
 namespace vellomar {
 
-NavActions keyboard_actions(const PressedNavKeys& pressed, bool name_editor_open) {
+NavActions keyboard_actions(const std::vector<Key>& key_presses, bool name_editor_open) {
+  auto pressed = [&](Key key) {
+    return std::find(key_presses.begin(), key_presses.end(), key) != key_presses.end();
+  };
   NavActions actions;
   if (name_editor_open) {
-    if (pressed.has(NavKey::Escape)) actions.push_back(NavAction::Back);
-    if (pressed.has(NavKey::Enter)) actions.push_back(NavAction::Start);
+    if (pressed(Key::Escape)) actions.push_back(NavAction::Back);
+    if (pressed(Key::Enter)) actions.push_back(NavAction::Start);
     return actions;
   }
   struct Binding {
-    NavKey key;
-    NavKey alternative;  // the same key again when there is none
+    Key key;
+    Key alternative;  // the same key again when there is none
     NavAction action;
   };
   static constexpr Binding kBindings[] = {
-      {NavKey::ArrowUp, NavKey::ArrowUp, NavAction::Up},
-      {NavKey::ArrowDown, NavKey::ArrowDown, NavAction::Down},
-      {NavKey::ArrowLeft, NavKey::ArrowLeft, NavAction::Left},
-      {NavKey::ArrowRight, NavKey::ArrowRight, NavAction::Right},
-      {NavKey::Enter, NavKey::Space, NavAction::Select},
-      {NavKey::Escape, NavKey::Escape, NavAction::Back},
-      {NavKey::Q, NavKey::PageUp, NavAction::PrevTab},
-      {NavKey::E, NavKey::PageDown, NavAction::NextTab},
-      {NavKey::F2, NavKey::F2, NavAction::Edit},
-      {NavKey::F5, NavKey::F5, NavAction::Play},
+      {Key::ArrowUp, Key::ArrowUp, NavAction::Up},
+      {Key::ArrowDown, Key::ArrowDown, NavAction::Down},
+      {Key::ArrowLeft, Key::ArrowLeft, NavAction::Left},
+      {Key::ArrowRight, Key::ArrowRight, NavAction::Right},
+      {Key::Enter, Key::Space, NavAction::Select},
+      {Key::Escape, Key::Escape, NavAction::Back},
+      {Key::Q, Key::PageUp, NavAction::PrevTab},
+      {Key::E, Key::PageDown, NavAction::NextTab},
+      {Key::F2, Key::F2, NavAction::Edit},
+      {Key::F5, Key::F5, NavAction::Play},
   };
   for (const Binding& binding : kBindings) {
-    if (pressed.has(binding.key) || pressed.has(binding.alternative)) {
-      actions.push_back(binding.action);
-    }
+    if (pressed(binding.key) || pressed(binding.alternative)) actions.push_back(binding.action);
   }
   return actions;
 }

@@ -4,23 +4,21 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace vellomar {
 namespace {
 
-PressedNavKeys keys(std::initializer_list<NavKey> list) {
-  PressedNavKeys pressed;
-  for (NavKey key : list)
-    pressed.add(key);
-  return pressed;
+std::vector<Key> keys(std::initializer_list<Key> list) {
+  return list;
 }
 
 TEST(KeyboardActions, FollowTheTableOnceEachInTableOrder) {
-  using enum NavKey;
+  using enum Key;
   using A = NavAction;
   struct Case {
     std::string name;
-    PressedNavKeys pressed;
+    std::vector<Key> pressed;
     bool editor_open;
     NavActions expected;
   };
@@ -32,6 +30,10 @@ TEST(KeyboardActions, FollowTheTableOnceEachInTableOrder) {
        false,
        {A::Up, A::Down, A::Left, A::Right}},
       {"Enter and Space give one Select", keys({Space, Enter}), false, {A::Select}},
+      {"a key repeated by the system acts once",
+       keys({ArrowDown, ArrowDown, ArrowDown}),
+       false,
+       {A::Down}},
       {"Space alone", keys({Space}), false, {A::Select}},
       {"Escape", keys({Escape}), false, {A::Back}},
       {"Q and Page Up give one PrevTab", keys({PageUp, Q}), false, {A::PrevTab}},
