@@ -142,6 +142,9 @@ struct LauncherApp {
   void draw_delete_dialog(uint64_t number, bool* remove, bool* cancel);
 };
 
+// The busy overlay's content: the job's text and its progress bar.
+void draw_busy_progress(std::string_view progress_text, float progress);
+
 // Builds the window's state from what start-up hands over and starts the first update check.
 // Never fails: every part falls back to its defaults.
 LauncherApp create_launcher_app(AppStartArgs args, WorkerThreadStarter start_thread);
