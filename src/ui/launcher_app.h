@@ -112,10 +112,10 @@ struct LauncherApp {
   void publish_restart_path();
 
   // Drawing; each needs a current ImGui frame.
-  void draw_window();
+  void draw_window(FrameContext& frame);
   void draw_header();
   void draw_footer();
-  void draw_page();
+  void draw_page(FrameContext& frame);
 
   // Opens a new channel and runs `run` with its sender on a worker thread.
   void start_worker(WorkerJob job, std::function<void(WorkerSender)> run);

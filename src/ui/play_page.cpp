@@ -4,19 +4,16 @@
 #include <imgui.h>
 
 #include "ui/fonts.h"
-#include "ui/frame_box.h"
 #include "ui/launcher_app.h"
 #include "ui/play_summary.h"
 #include "ui/row_layout.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
 
-constexpr ImU32 rgb(unsigned hex) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF);
-}
-
-constexpr ImU32 kStrongText = rgb(0xffffff);
+const ImU32 kStrongText = rgb(kStrongTextColour);
 
 ImU32 theme_text_colour() {
   return ImGui::GetColorU32(ImGuiCol_Text);
@@ -41,12 +38,10 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
   std::string driver = driver_name(active);
 
   // The status card.
-  draw_framed({.fill = rgb(0x141c2c),
-               .outline = rgb(0x30405c),
-               .outline_width = 1,
-               .rounding = 10,
-               .margin = {18, 18}},
-              [&] {
+  framed_box("##play_status",
+             {.fill = 0x141c2c, .outline = 0x30405c, .outline_width = 1, .rounding = 10,
+              .margin = {18, 18}},
+             [&] {
                 std::string heading = "ACTIVE DRIVER: " + driver;
                 std::string summary = play_summary_line(game_config, slots);
                 RowItem title = label_item(heading, 18, rgb(0xffffff));
@@ -81,7 +76,7 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
 
   // Row 1: the active save slot, stepped with the two arrows.
   int32_t slot_step = 0;
-  card_frame(focus == 1, [&] {
+  card_frame("##play_slot", focus == 1, [&] {
     bool next = false;
     bool previous = false;
     draw_row({label_item("Save Slot", 16, kStrongText)},
@@ -99,7 +94,7 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
 
   // Row 2: the licence name, edited on the on-screen keyboard.
   bool edit_name = false;
-  card_frame(focus == 2, [&] {
+  card_frame("##play_name", focus == 2, [&] {
     draw_row({label_item("License Name", 16, kStrongText)},
              {button_item("Edit Name (PC / Controller OSK)", {}, &edit_name),
               label_item(driver, 0, rgb(0x38bdf8))});
@@ -114,16 +109,17 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
   struct Toggle {
     uint64_t row;
     const char* label;
-    const char* id;
+    const char* card_id;
+    const char* box_id;
     bool* value;
   };
   for (const Toggle& toggle :
-       {Toggle{3, "Auto-Update Before Booting Game", "##auto_update", &prefs.auto_update},
-        Toggle{4, "Skip Intro Videos (-skipvideos)", "##skip_videos", &prefs.skip_videos}}) {
+       {Toggle{3, "Auto-Update Before Booting Game", "##play_row3", "##auto_update", &prefs.auto_update},
+        Toggle{4, "Skip Intro Videos (-skipvideos)", "##play_row4", "##skip_videos", &prefs.skip_videos}}) {
     bool changed = false;
-    card_frame(focus == toggle.row, [&] {
+    card_frame(toggle.card_id, focus == toggle.row, [&] {
       draw_row({label_item(toggle.label, 15, kStrongText)},
-               toggle_items(toggle.id, toggle.value, &changed));
+               toggle_items(toggle.box_id, toggle.value, &changed));
     });
     if (changed) {
       focus = toggle.row;

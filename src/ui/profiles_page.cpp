@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "ui/fonts.h"
-#include "ui/frame_box.h"
 #include "ui/launcher_app.h"
 #include "ui/play_summary.h"
 #include "ui/row_layout.h"
+#include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
-
-constexpr ImU32 rgb(unsigned hex) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF);
-}
 
 // The card's buttons, right to left: Delete and Duplicate only with a save, Rename always,
 // Use Slot only for a slot that is not the active one.
@@ -58,7 +54,7 @@ void draw_slot_list(uint64_t active_slot, const std::vector<ProfileSlot>& slots,
   for (size_t i = 0; i < slots.size(); ++i) {
     const ProfileSlot& slot = slots[i];
     ImGui::PushID(static_cast<int>(i));
-    card_frame(focus == i, [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
+    card_frame("##slot_card", focus == i, [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
     ImGui::PopID();
     add_vertical_space(5);
   }
@@ -74,9 +70,7 @@ void draw_delete_buttons(bool* remove, bool* cancel) {
 }  // namespace
 
 void LauncherApp::draw_profiles_page() {
-  ImGui::PushFont(window_font(17));
-  ImGui::TextColored(ImColor(rgb(0xff8a1c)), "MULTI-USER SAVE SLOTS & LICENSE NAMES");
-  ImGui::PopFont();
+  colored_label("MULTI-USER SAVE SLOTS & LICENSE NAMES", 17, 0xff8a1c);
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xa5b4cd));
   ImGui::TextWrapped(
       "Each slot stores its own Profile.sav and custom Driver's License name so multiple "

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
@@ -53,10 +55,9 @@ bool look_button(const std::string& label, const ButtonLook& look) {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, look.fill);
     colours += 3;
   }
-  if (look.text_colour != 0) {
-    ImGui::PushStyleColor(ImGuiCol_Text, look.text_colour);
-    ++colours;
-  }
+  ImGui::PushStyleColor(ImGuiCol_Text,
+                        look.text_colour != 0 ? look.text_colour : rgb(kButtonTextColour));
+  ++colours;
   if (look.outline_width > 0) {
     ImGui::PushStyleColor(ImGuiCol_Border, look.outline);
     ImGui::PushStyleColor(ImGuiCol_BorderShadow, IM_COL32(0, 0, 0, 0));
@@ -75,6 +76,13 @@ bool look_button(const std::string& label, const ButtonLook& look) {
   ImGui::PopStyleVar(styles);
   ImGui::PopStyleColor(colours);
   ImGui::PopFont();
+  // A button in the theme's look shows the theme's outline when hovered or pressed.
+  if (look.fill == 0 && look.outline_width == 0 && (ImGui::IsItemActive() || ImGui::IsItemHovered())) {
+    uint32_t outline = ImGui::IsItemActive() ? kActiveOutline : kHoveredOutline;
+    float rounding = look.rounding >= 0 ? look.rounding : ImGui::GetStyle().FrameRounding;
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        rgb(outline), rounding, 0, 1.0f);
+  }
   return clicked;
 }
 

@@ -26,7 +26,7 @@ RowItem space_item(float width);
 // How a button with a look of its own is drawn; unset members keep the theme's look.
 struct ButtonLook {
   float points = 0;         // 0: the theme's body size
-  ImU32 text_colour = 0;    // 0: the theme's
+  ImU32 text_colour = 0;    // 0: the theme's button text
   ImU32 fill = 0;           // 0: the theme's, which changes on hover and press
   ImU32 outline = 0;        // used when outline_width > 0
   float outline_width = 0;  // 0: the theme's border
