@@ -39,24 +39,27 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
 
   // The status card.
   framed_box("##play_status",
-             {.fill = 0x141c2c, .outline = 0x30405c, .outline_width = 1, .rounding = 10,
+             {.fill = 0x141c2c,
+              .outline = 0x30405c,
+              .outline_width = 1,
+              .rounding = 10,
               .margin = {18, 18}},
              [&] {
-                std::string heading = "ACTIVE DRIVER: " + driver;
-                std::string summary = play_summary_line(game_config, slots);
-                RowItem title = label_item(heading, 18, rgb(0xffffff));
-                RowItem line = label_item(summary, 0, rgb(0xaab9d2));
-                float spacing = ImGui::GetStyle().ItemSpacing.y;
-                RowItem block{{std::max(title.size.x, line.size.x),
-                               title.size.y + spacing + line.size.y},
-                              [title, line] {
-                                ImGui::BeginGroup();
-                                title.draw();
-                                line.draw();
-                                ImGui::EndGroup();
-                              }};
-                draw_row({block}, {label_item("Runtime: " + runtime_label, 0, rgb(0x38bdf8))});
-              });
+               std::string heading = "ACTIVE DRIVER: " + driver;
+               std::string summary = play_summary_line(game_config, slots);
+               RowItem title = label_item(heading, 18, rgb(0xffffff));
+               RowItem line = label_item(summary, 0, rgb(0xaab9d2));
+               float spacing = ImGui::GetStyle().ItemSpacing.y;
+               RowItem block{
+                   {std::max(title.size.x, line.size.x), title.size.y + spacing + line.size.y},
+                   [title, line] {
+                     ImGui::BeginGroup();
+                     title.draw();
+                     line.draw();
+                     ImGui::EndGroup();
+                   }};
+               draw_row({block}, {label_item("Runtime: " + runtime_label, 0, rgb(0x38bdf8))});
+             });
   add_vertical_space(14);
 
   // The button that starts the game; it keeps its highlight while the PLAY row has focus.
@@ -113,9 +116,10 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
     const char* box_id;
     bool* value;
   };
-  for (const Toggle& toggle :
-       {Toggle{3, "Auto-Update Before Booting Game", "##play_row3", "##auto_update", &prefs.auto_update},
-        Toggle{4, "Skip Intro Videos (-skipvideos)", "##play_row4", "##skip_videos", &prefs.skip_videos}}) {
+  for (const Toggle& toggle : {Toggle{3, "Auto-Update Before Booting Game", "##play_row3",
+                                      "##auto_update", &prefs.auto_update},
+                               Toggle{4, "Skip Intro Videos (-skipvideos)", "##play_row4",
+                                      "##skip_videos", &prefs.skip_videos}}) {
     bool changed = false;
     card_frame(toggle.card_id, focus == toggle.row, [&] {
       draw_row({label_item(toggle.label, 15, kStrongText)},

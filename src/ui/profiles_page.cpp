@@ -54,7 +54,8 @@ void draw_slot_list(uint64_t active_slot, const std::vector<ProfileSlot>& slots,
   for (size_t i = 0; i < slots.size(); ++i) {
     const ProfileSlot& slot = slots[i];
     ImGui::PushID(static_cast<int>(i));
-    card_frame("##slot_card", focus == i, [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
+    card_frame("##slot_card", focus == i,
+               [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
     ImGui::PopID();
     add_vertical_space(5);
   }

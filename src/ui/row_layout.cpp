@@ -77,7 +77,8 @@ bool look_button(const std::string& label, const ButtonLook& look) {
   ImGui::PopStyleColor(colours);
   ImGui::PopFont();
   // A button in the theme's look shows the theme's outline when hovered or pressed.
-  if (look.fill == 0 && look.outline_width == 0 && (ImGui::IsItemActive() || ImGui::IsItemHovered())) {
+  if (look.fill == 0 && look.outline_width == 0 &&
+      (ImGui::IsItemActive() || ImGui::IsItemHovered())) {
     uint32_t outline = ImGui::IsItemActive() ? kActiveOutline : kHoveredOutline;
     float rounding = look.rounding >= 0 ? look.rounding : ImGui::GetStyle().FrameRounding;
     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
@@ -106,7 +107,8 @@ void draw_row(const std::vector<RowItem>& left, const std::vector<RowItem>& righ
   float width = ImGui::GetContentRegionAvail().x;
   float height = 0;
   for (const auto* items : {&left, &right}) {
-    for (const RowItem& item : *items) height = std::max(height, item.size.y);
+    for (const RowItem& item : *items)
+      height = std::max(height, item.size.y);
   }
   float x = origin.x;
   for (const RowItem& item : left) {

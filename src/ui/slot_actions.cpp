@@ -22,8 +22,8 @@ void LauncherApp::apply_slot_requests(const SlotRequests& requests) {
     Result<uint64_t> copied = duplicate_slot_save(game_dir, slots, source);
     if (copied) {
       slots = scan_save_slots(game_dir);
-      status = "Copied Slot " + std::to_string(source) + " save into Slot " +
-               std::to_string(*copied);
+      status =
+          "Copied Slot " + std::to_string(source) + " save into Slot " + std::to_string(*copied);
       status_is_error = false;
     } else {
       status = copied.error();

@@ -98,8 +98,7 @@ void LauncherApp::draw_window(FrameContext& frame) {
     bool remove = false;
     bool cancel = false;
     uint64_t number = *pending_delete;
-    show_dialog("CONFIRM DELETE SAVE",
-                [&] { draw_delete_dialog(number, &remove, &cancel); });
+    show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); });
     if (remove) {
       confirm_delete();
     } else if (cancel) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "ui/fonts.h"
+
 namespace vellomar::testing {
 
 PageDriver::PageDriver(LauncherApp& app) : app_(app) {
@@ -12,9 +14,12 @@ PageDriver::PageDriver(LauncherApp& app) : app_(app) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.DisplaySize = {1020, 680};
+  load_window_fonts(io, 1.0f);
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  // Boxes size themselves from the frame before: one frame to settle.
+  frame();
 }
 
 PageDriver::~PageDriver() {
@@ -28,28 +33,7 @@ void PageDriver::frame(ImVec2 mouse, bool pressed) {
   io.DeltaTime = 1.0f / 30;
   last_frame_ = FrameContext{};
   ImGui::NewFrame();
-  ImGui::SetNextWindowPos({0, 0});
-  ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-  if (app_.tab == Tab::PLAY) app_.draw_play_page(last_frame_);
-  if (app_.tab == Tab::PROFILES) app_.draw_profiles_page();
-  ImGui::End();
-  if (app_.pending_delete) {
-    bool remove = false;
-    bool cancel = false;
-    ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always,
-                            {0.5f, 0.5f});
-    ImGui::Begin("CONFIRM DELETE SAVE", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize);
-    app_.draw_delete_dialog(*app_.pending_delete, &remove, &cancel);
-    ImGui::End();
-    if (remove) {
-      app_.confirm_delete();
-    } else if (cancel) {
-      app_.pending_delete.reset();
-    }
-  }
+  app_.update(last_frame_);
   ImGui::Render();
   close_requested_ = close_requested_ || last_frame_.close_requested;
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include "app_fixture.h"
@@ -11,6 +15,7 @@
 #include "config/save_slots.h"
 #include "page_driver.h"
 #include "support/fake_game.h"
+#include "support/test_server.h"
 
 namespace vellomar {
 namespace {
@@ -39,6 +44,14 @@ LauncherApp idle_app(AppFixture& fixture, std::optional<UpdateCheck> check = std
   return app;
 }
 
+// What the stand-in game recorded, once it has run (it is not waited for by the launcher).
+std::optional<testing::GameRun> wait_for_game_run(const std::filesystem::path& game) {
+  std::optional<testing::GameRun> run;
+  for (int i = 0; i < 400 && !(run = recorded_game_run(game)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return run;
+}
+
 // Where the check box of a switch row is: right of its value word, as the row lays it out.
 ImVec2 checkbox_right_of(const DrawnText& word) {
   return {word.max.x + ImGui::GetStyle().ItemSpacing.x + ImGui::GetFrameHeight() / 2,
@@ -47,8 +60,9 @@ ImVec2 checkbox_right_of(const DrawnText& word) {
 
 TEST(PlayPage, SummarisesTheActiveSlotTheSettingsAndTheRuntime) {
   AppFixture fixture;
-  write_text(fixture.game / "config.ini", "[Profile]\r\nSaveSlot=2\r\n");
-  LauncherApp app = idle_app(fixture);
+  // No config.ini: the default settings, with slot 2 from the command line.
+  LauncherApp app =
+      idle_app(fixture, std::nullopt, [](AppStartArgs& args) { args.cli_save_slot = 2; });
   PageDriver driver(app);
   driver.frame();
   ScreenProbe drawn;
@@ -96,7 +110,7 @@ TEST(PlayPage, TheSlotStepperWrapsAroundAndRewritesOnlyConfigIni) {
   app.focus = 3;
   PageDriver driver(app);
 
-  driver.click_on_line_of("Slot 8", "\u25b6");
+  driver.click_on_line_of("Slot 8 \u2014", "\u25b6");
   EXPECT_EQ(app.game_config.save_slot, 1u);
   EXPECT_EQ(app.focus, 1u);
   EXPECT_TRUE(app.prefs.auto_update);  // row 3 had focus but was not toggled
@@ -108,7 +122,7 @@ TEST(PlayPage, TheSlotStepperWrapsAroundAndRewritesOnlyConfigIni) {
   driver.frame();
   EXPECT_EQ(driver.probe().find("Slot 1 \u2014 Kim").size(), 1u);
 
-  driver.click_on_line_of("Slot 1", "\u25c0");
+  driver.click_on_line_of("Slot 1 \u2014", "\u25c0");
   EXPECT_EQ(app.game_config.save_slot, 8u);
   EXPECT_EQ(load_game_config(fixture.game).save_slot, 8u);
   EXPECT_EQ(app.status, status);
@@ -163,7 +177,7 @@ TEST(PlayPage, FailedSilentSavesShowTheirErrorAndKeepTheNewValueOnScreen) {
   EXPECT_EQ(read_text(fixture.dir / "launcher.json"), "{}");
 
   app.status_is_error = false;
-  driver.click_on_line_of("Slot 4", "\u25b6");
+  driver.click_on_line_of("Slot 4 \u2014", "\u25b6");
   EXPECT_EQ(app.status, "Failed saving config.ini: Permission denied (os error 13)");
   EXPECT_TRUE(app.status_is_error);
   driver.frame();
@@ -189,9 +203,7 @@ TEST(PlayPage, PlaySavesThenStartsTheGameWithTheActiveSlotAndClosesTheWindow) {
   EXPECT_EQ(app.status, "Settings saved to config.ini");
   EXPECT_EQ(load_game_config(fixture.game).save_slot, 3u);
   EXPECT_TRUE(std::filesystem::exists(fixture.dir / "launcher.json"));
-  std::optional<testing::GameRun> run;
-  for (int i = 0; i < 200 && !(run = recorded_game_run(fixture.game)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  std::optional<testing::GameRun> run = wait_for_game_run(fixture.game);
   ASSERT_TRUE(run);
   EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "3", "--player-name",
                                                       "Kim Lee", "-skipvideos", "-windowed", ""}));
@@ -218,6 +230,97 @@ TEST(PlayPage, AFailedLaunchStaysOpenWithTheErrorAndPlayWhileBusyDoesNothing) {
                             ". Run Updates to download the latest runtime.");
   EXPECT_TRUE(app.status_is_error);
   EXPECT_TRUE(std::filesystem::exists(fixture.game / "config.ini"));  // saved before trying
+}
+
+// A runtime archive holding only a README, served on this computer.
+struct RuntimeServer {
+  testing::TempDir dir;
+  std::unique_ptr<testing::TestServer> server;
+  RuntimeServer() {
+    write_text(dir / "src" / "README", "Vellomar runtime\n");
+    testing::RunOptions in_src{.working_dir = dir / "src"};
+    EXPECT_EQ(testing::run_program("/usr/bin/zip", {"-q", (dir / "runtime.zip").string(), "README"},
+                                   in_src)
+                  .exit_code,
+              0);
+    server = std::make_unique<testing::TestServer>(testing::ServedRoutes{
+        {.path = "/runtime.zip", .body_file = dir / "runtime.zip"},
+        {.path = "/missing.zip", .status = 404, .body = "gone"},
+    });
+  }
+};
+
+// With auto-update on and a runtime update known, PLAY installs it first; the frame that
+// takes the installation's success runs PLAY again, which starts the game. A failed
+// installation starts nothing and forgets that the game was to follow.
+TEST(PlayPage, PlayInstallsAKnownUpdateFirstAndStartsTheGameOnlyAfterItSucceeded) {
+  RuntimeServer runtime;
+  for (bool succeeds : {true, false}) {
+    SCOPED_TRACE(succeeds ? "update succeeds" : "update fails");
+    AppFixture fixture;
+    install_fake_game(fixture.game);
+    UpdateCheck check = update_check("2.0.0", true);
+    check.manifest.runtime.url = runtime.server->url(succeeds ? "/runtime.zip" : "/missing.zip");
+    LauncherApp app = idle_app(fixture, check);
+    ASSERT_TRUE(app.prefs.auto_update);
+    size_t started = fixture.threads->bodies.size();
+    PageDriver driver(app);
+
+    driver.click("PLAY VELLOMAR");
+    EXPECT_TRUE(app.busy);
+    EXPECT_TRUE(app.launch_after_update);
+    EXPECT_EQ(app.progress_text, "Downloading runtime v2.0.0...");
+    ASSERT_EQ(fixture.threads->bodies.size(), started + 1);
+    EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));  // nothing saved yet
+    EXPECT_FALSE(driver.close_requested());
+
+    fixture.threads->bodies.back()();  // the installation, run to its end on this thread
+    driver.frame();
+    EXPECT_FALSE(app.busy);
+    EXPECT_FALSE(app.launch_after_update);
+    if (succeeds) {
+      EXPECT_TRUE(driver.close_requested());
+      EXPECT_EQ(read_text(fixture.game / "README"), "Vellomar runtime\n");
+      EXPECT_EQ(app.status, "Settings saved to config.ini");
+      std::optional<testing::GameRun> run = wait_for_game_run(fixture.game);
+      ASSERT_TRUE(run);
+      EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "1"}));
+    } else {
+      EXPECT_FALSE(driver.close_requested());
+      EXPECT_TRUE(app.status.starts_with("Runtime update failed: ")) << app.status;
+      EXPECT_TRUE(app.status_is_error);
+      EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_FALSE(recorded_game_run(fixture.game));
+    }
+  }
+}
+
+TEST(PlayPage, PlayLaunchesAtOnceWithoutAutoUpdateOrAKnownUpdate) {
+  struct Case {
+    const char* name;
+    bool auto_update;
+    std::optional<UpdateCheck> check;
+  };
+  const Case cases[] = {
+      {"auto-update off, update known", false, update_check("2.0.0", true)},
+      {"no check has succeeded", true, std::nullopt},
+      {"the check found nothing", true, update_check("2.0.0", false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture fixture;
+    install_fake_game(fixture.game);
+    LauncherApp app = idle_app(fixture, c.check,
+                               [&](AppStartArgs& args) { args.prefs.auto_update = c.auto_update; });
+    size_t started = fixture.threads->bodies.size();
+    PageDriver driver(app);
+    driver.click("PLAY VELLOMAR");
+    EXPECT_TRUE(driver.close_requested());
+    EXPECT_FALSE(app.launch_after_update);
+    EXPECT_EQ(fixture.threads->bodies.size(), started);
+    EXPECT_TRUE(wait_for_game_run(fixture.game));
+  }
 }
 
 }  // namespace
