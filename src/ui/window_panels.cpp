@@ -80,7 +80,7 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
 
 }  // namespace
 
-void LauncherApp::draw_window() {
+void LauncherApp::draw_window(FrameContext& frame) {
   apply_window_theme(ImGui::GetStyle());
 
   float header =
@@ -92,7 +92,7 @@ void LauncherApp::draw_window() {
   ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + header));
   ImGui::SetNextWindowSize(
       ImVec2(viewport->WorkSize.x, std::max(0.0f, viewport->WorkSize.y - header - footer)));
-  if (begin_panel("##vellomar_page", kPanelFill, ImVec2(24, 18), 0)) draw_page();
+  if (begin_panel("##vellomar_page", kPanelFill, ImVec2(24, 18), 0)) draw_page(frame);
   ImGui::End();
 
   if (name_editor.open) {
@@ -100,8 +100,15 @@ void LauncherApp::draw_window() {
     show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")", [] {});
   }
   if (pending_delete) {
-    // The question and its two answers come with the PROFILES page.
-    show_dialog("CONFIRM DELETE SAVE", [] {});
+    bool remove = false;
+    bool cancel = false;
+    uint64_t number = *pending_delete;
+    show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); });
+    if (remove) {
+      confirm_delete();
+    } else if (cancel) {
+      pending_delete.reset();
+    }
   }
 }
 
