@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "config/save_slots.h"
+#include "ui/fonts.h"
 #include "ui/launcher_app.h"
+#include "ui/layout.h"
 #include "ui/onscreen_keyboard.h"
 #include "ui/widgets.h"
 
@@ -59,7 +61,7 @@ void draw_name_field(NameEditor& editor) {
     sync.reload = editor.buffer != shown;
   }
 
-  ImGui::PushFont(font_of_size(20));
+  ImGui::PushFont(window_font(20));
   ImGui::SetNextItemWidth(520);
   const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackCharFilter |
                                     ImGuiInputTextFlags_CallbackEdit |
@@ -70,22 +72,16 @@ void draw_name_field(NameEditor& editor) {
 }
 
 void draw_keyboard_row(NameEditor& editor, uint64_t row, std::optional<std::string>& clicked_key) {
-  ImFont* caption_font = font_of_size(14);
   uint64_t column = 0;
   for (std::string_view label : keyboard_row(row)) {
     if (column > 0) ImGui::SameLine();
     const bool highlighted = editor.row == row && editor.column == column;
-    ButtonLook look{
-        .fill = highlighted       ? rgb(0xff8a1c)
-                : label == "SAVE" ? rgb(0x1e5f41)
-                                  : rgb(0x161b26),
-        .text = highlighted ? rgb(0x000000) : rgb(0xffffff),
-        .min_size = {key_min_width(label), 36},
-        .font = caption_font,
-    };
+    const uint32_t fill = highlighted ? 0xff8a1c : label == "SAVE" ? 0x1e5f41 : 0x161b26;
+    const uint32_t caption_colour = highlighted ? 0x000000 : 0xffffff;
     // The caption may change with shift; the id stays the key's own.
     const std::string caption = key_caption(label, editor.shift) + "##" + std::string(label);
-    if (styled_button(caption.c_str(), look)) {
+    if (colored_button(caption.c_str(), 14, fill, caption_colour, ImGui::GetStyle().FrameRounding,
+                       {key_min_width(label), 36})) {
       editor.row = row;
       editor.column = column;
       clicked_key = std::string(label);

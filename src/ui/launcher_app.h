@@ -141,6 +141,9 @@ struct LauncherApp {
   void save_license_name();
 };
 
+// The busy overlay's content: the job's text and its progress bar.
+void draw_busy_progress(std::string_view progress_text, float progress);
+
 // Builds the window's state from what start-up hands over and starts the first update check.
 // Never fails: every part falls back to its defaults.
 LauncherApp create_launcher_app(AppStartArgs args, WorkerThreadStarter start_thread);

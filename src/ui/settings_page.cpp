@@ -4,15 +4,18 @@
 #include <optional>
 #include <string>
 
+#include "ui/fonts.h"
 #include "ui/launcher_app.h"
+#include "ui/layout.h"
 #include "ui/setting_rows.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
 
-constexpr unsigned kOrange = 0xff8a1c;
-constexpr unsigned kValueBlue = 0x38bdf8;
+constexpr uint32_t kOrange = 0xff8a1c;
+constexpr uint32_t kValueBlue = 0x38bdf8;
 
 struct StepRequest {
   uint64_t row;
@@ -21,11 +24,9 @@ struct StepRequest {
 
 // The title on the left, the save button at the right end of the row.
 void draw_settings_header(LauncherApp& app) {
-  ImFont* title_font = font_of_size(17);
   const char* title = "FSR 3.1 & PC GRAPHICS SETTINGS";
   const char* save_label = "Save to config.ini";
-  RowItem title_item{title_font->CalcTextSizeA(title_font->FontSize, FLT_MAX, 0, title),
-                     [&] { colored_label(title, title_font, rgb(kOrange)); }};
+  RowItem title_item{text_extent(title, 17), [&] { colored_label(title, 17, kOrange); }};
   // draw_save_settings_button: saves at once, while the page is drawn.
   RowItem save_item{button_size(save_label), [&] {
                       if (standard_button(save_label)) app.save_settings();
@@ -36,7 +37,6 @@ void draw_settings_header(LauncherApp& app) {
 // ◀ value ▶ at the right end of the row; a click focuses the row and records the step.
 void draw_value_stepper(uint64_t row, const std::string& value, uint64_t& focus,
                         std::optional<StepRequest>& request, std::vector<RowItem>& items) {
-  ImFont* value_font = font_of_size(14.5f);
   static constexpr const char* kForward = " \u25B6 ";
   static constexpr const char* kBack = " \u25C0 ";
   items.push_back({button_size(kForward), [&focus, &request, row] {
@@ -45,8 +45,8 @@ void draw_value_stepper(uint64_t row, const std::string& value, uint64_t& focus,
                        request = StepRequest{row, +1};
                      }
                    }});
-  items.push_back({value_font->CalcTextSizeA(value_font->FontSize, FLT_MAX, 0, value.c_str()),
-                   [value_font, &value] { colored_label(value, value_font, rgb(kValueBlue)); }});
+  items.push_back(
+      {text_extent(value, 14.5f), [&value] { colored_label(value, 14.5f, kValueBlue); }});
   items.push_back({button_size(kBack), [&focus, &request, row] {
                      if (standard_button(kBack)) {
                        focus = row;
@@ -56,13 +56,12 @@ void draw_value_stepper(uint64_t row, const std::string& value, uint64_t& focus,
 }
 
 void draw_settings_row(LauncherApp& app, uint64_t row, std::optional<StepRequest>& request) {
-  ImFont* label_font = font_of_size(14.5f);
   const std::string label(setting_label(row));
   const std::string value = setting_value_text(app.game_config, row);
   ImGui::PushID(static_cast<int>(row));
-  card_frame(app.focus == row, [&] {
-    RowItem label_item{label_font->CalcTextSizeA(label_font->FontSize, FLT_MAX, 0, label.c_str()),
-                       [&] { colored_label(label, label_font, rgb(kStrongText)); }};
+  card_frame("card", app.focus == row, [&] {
+    RowItem label_item{text_extent(label, 14.5f),
+                       [&] { colored_label(label, 14.5f, kStrongTextColour); }};
     std::vector<RowItem> stepper;
     draw_value_stepper(row, value, app.focus, request, stepper);
     draw_row({&label_item, 1}, stepper);

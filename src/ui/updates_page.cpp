@@ -4,18 +4,21 @@
 #include <string>
 
 #include "config/build_settings.h"
+#include "ui/fonts.h"
 #include "ui/launcher_app.h"
+#include "ui/layout.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
 
-constexpr unsigned kOrange = 0xff8a1c;
-constexpr unsigned kValueBlue = 0x38bdf8;
+constexpr uint32_t kOrange = 0xff8a1c;
+constexpr uint32_t kValueBlue = 0x38bdf8;
 
 void draw_update_status(const LauncherApp& app) {
-  const FrameLook look{.fill = rgb(0x161b26), .rounding = 8, .margin = {14, 14}};
-  framed_box(look, [&] {
+  const BoxStyle look{.fill = 0x161b26, .rounding = 8, .margin = {14, 14}};
+  framed_box("update_status", look, [&] {
     ImGui::Text("Installed Launcher: v%s", kLauncherVersion);
     ImGui::Text("Installed Game Runtime: %s", app.runtime_label.c_str());
     ImGui::Text("Update Feed: %s", app.prefs.manifest_url.c_str());
@@ -26,7 +29,7 @@ void draw_update_status(const LauncherApp& app) {
     const std::string latest =
         "Latest Runtime: v" + check.manifest.runtime.version + " (" +
         (check.runtime_update_available ? "Update available" : "Up to date") + ")";
-    colored_label(latest, ImGui::GetFont(), rgb(kValueBlue));
+    colored_label(latest, kBodyTextSize, kValueBlue);
     if (check.manifest.changelog.empty()) return;
     add_space(4);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xbec8dc));
@@ -39,10 +42,10 @@ void draw_update_status(const LauncherApp& app) {
 
 // A focusable card with a 15 pt label on the left and one control at the right end.
 void draw_update_card(uint64_t row, uint64_t& focus, const char* label, const RowItem& control) {
-  ImFont* label_font = font_of_size(15);
-  card_frame(focus == row, [&] {
-    RowItem label_item{label_font->CalcTextSizeA(label_font->FontSize, FLT_MAX, 0, label),
-                       [&] { colored_label(label, label_font, rgb(kStrongText)); }};
+  const std::string id = "update_card_" + std::to_string(row);
+  card_frame(id.c_str(), focus == row, [&] {
+    RowItem label_item{text_extent(label, 15),
+                       [&] { colored_label(label, 15, kStrongTextColour); }};
     draw_row({&label_item, 1}, {&control, 1});
   });
 }
@@ -80,9 +83,9 @@ void draw_skip_launcher_card(LauncherApp& app) {
 }
 
 void draw_launch_options_help() {
-  const FrameLook look{.fill = rgb(0x121621), .rounding = 8, .margin = {12, 12}};
-  framed_box(look, [] {
-    colored_label("CLI / Steam Launch Options:", ImGui::GetFont(), rgb(kOrange));
+  const BoxStyle look{.fill = 0x121621, .rounding = 8, .margin = {12, 12}};
+  framed_box("launch_options_help", look, [] {
+    colored_label("CLI / Steam Launch Options:", kBodyTextSize, kOrange);
     // The runs of spaces line the descriptions up in the monospace font.
     static constexpr const char* kLines[] = {
         "--skip-launcher            Boot straight into Burnout Paradise",
@@ -90,7 +93,7 @@ void draw_launch_options_help() {
         "--skip-launcher --auto-update   Auto-update silently, then boot",
         "--save-slot 2 --player-name \"Rider\"   Override slot & license name",
     };
-    ImGui::PushFont(font_of_size(12));  // monospace
+    ImGui::PushFont(monospace_font());
     for (const char* line : kLines)
       ImGui::TextUnformatted(line);
     ImGui::PopFont();
@@ -100,7 +103,7 @@ void draw_launch_options_help() {
 }  // namespace
 
 void LauncherApp::draw_updates_page() {
-  colored_label("UPDATES & STEAM LAUNCH OPTIONS", font_of_size(17), rgb(kOrange));
+  colored_label("UPDATES & STEAM LAUNCH OPTIONS", 17, kOrange);
   add_space(8);
   draw_update_status(*this);
   add_space(10);

@@ -1,75 +1,43 @@
 #pragma once
 
-// Small drawing pieces the pages share: framed boxes, buttons with a look of their own, rows
-// that place items from both edges, sized fonts and colours. Each needs a current ImGui frame.
+// Small drawing pieces shared by the header, the footer and the pages. All sizes are logical
+// points; colours are opaque RGB given as 0xRRGGBB.
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <functional>
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace vellomar {
 
-// An opaque colour from 0xRRGGBB.
-inline ImU32 rgb(unsigned hex) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF);
-}
+ImU32 rgb(uint32_t hex);
+ImVec4 rgb_vec(uint32_t hex);
 
-// The theme's strong text colour, for the labels of the pages' rows.
-inline constexpr unsigned kStrongText = 0xffffff;
+// A label in the given font size and colour.
+void colored_label(std::string_view text, float size, uint32_t colour);
+// The size a text takes in the given font size.
+ImVec2 text_extent(std::string_view text, float size);
 
-// The loaded font closest to the size in points; the default font when only that is loaded.
-ImFont* font_of_size(float points);
-
-// Moves the next item down by `points` beyond the usual spacing between items.
-void add_space(float points);
-
-// A label in the given font and colour.
-void colored_label(std::string_view text, ImFont* font, ImU32 colour);
-
-// A box with a fill, an optional outline and rounded corners around `content`, as wide as the
-// space left in the row; `margin` lies between its edge and the content.
-struct FrameLook {
-  ImU32 fill = 0;
-  ImU32 outline = 0;
-  float outline_width = 0;  // 0: no outline
+// The look of a framed box: fill, outline (width 0: none), corner radius and inner margin.
+struct BoxStyle {
+  uint32_t fill = 0;
+  uint32_t outline = 0;
+  float outline_width = 0;
   float rounding = 0;
-  ImVec2 margin;
-};
-void framed_box(const FrameLook& look, const std::function<void()>& content);
-
-// The box of a selectable row of a page: orange-outlined while it has the focus.
-void card_frame(bool focused, const std::function<void()>& content);
-
-// A button with a fill of its own in every state, an optional outline and a smallest size.
-struct ButtonLook {
-  ImU32 fill = 0;
-  ImU32 text = 0;
-  ImU32 outline = 0;
-  float outline_width = 0;  // 0: no outline
-  float rounding = 2;
-  ImVec2 min_size;
-  ImFont* font = nullptr;  // nullptr: the current font
-};
-ImVec2 styled_button_size(const char* label, const ButtonLook& look);
-bool styled_button(const char* label, const ButtonLook& look);
-
-// A standard button of the theme, and its size.
-bool standard_button(const char* label);
-ImVec2 button_size(const char* label);
-
-// One item of a row: its size, measured before anything is drawn, and how to draw it at the
-// cursor.
-struct RowItem {
-  ImVec2 size;
-  std::function<void()> draw;
+  ImVec2 margin{0, 0};
 };
 
-// One horizontal row as wide as the space left: `left` items from the left edge in order,
-// `right_to_left` items from the right edge (the first one rightmost), each centred on the
-// row's height, with the usual spacing between neighbours.
-void draw_row(std::span<const RowItem> left, std::span<const RowItem> right_to_left);
+// A box as wide as the space left on the line, as high as its content (measured in the frame
+// before), holding what `content` draws. `id` must be unique among its siblings.
+void framed_box(const char* id, const BoxStyle& style, const std::function<void()>& content);
+
+// The frame of every focusable row of the pages, focused or not.
+void card_frame(const char* id, bool focused, const std::function<void()>& content);
+
+// A button with its own fill and text colour that keeps its fill under the pointer and shows
+// the theme's outline when hovered or pressed. True when clicked.
+bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t text_colour,
+                    float rounding, ImVec2 min_size);
 
 }  // namespace vellomar

@@ -33,7 +33,7 @@ Result<bool> run_console_update(std::string_view manifest_url,
     Result<std::filesystem::path> executable = install_launcher_update(*launcher, sink);
     if (!executable) return fail(executable.error());
     // A runtime update the check also found is left to the new launcher, which checks again.
-    restart_launcher(*executable);
+    (void)restart_launcher(*executable);
     return true;
   }
 

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "platform/result.h"
+
 namespace vellomar {
 
 // Starts `exe_path` with this process's own arguments (the program name left out), inheriting
 // the working folder, the environment and the standard streams, and does not wait for it.
-// Nothing is reported: if the launcher cannot be started, the caller goes on as after a start.
-void restart_launcher(const std::filesystem::path& exe_path);
+// An error with the system's text when it could not be started.
+Result<void> restart_launcher(const std::filesystem::path& exe_path);
 
 }  // namespace vellomar

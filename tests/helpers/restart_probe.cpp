@@ -8,6 +8,6 @@ int main() {
   std::optional<std::string> target =
       vellomar::platform::environment_variable("VELLOMAR_PROBE_TARGET");
   if (!target) return 2;
-  vellomar::restart_launcher(*target);
+  (void)vellomar::restart_launcher(*target);
   return 0;
 }
