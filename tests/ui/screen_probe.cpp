@@ -86,7 +86,6 @@ ScreenProbe::ScreenProbe() {
       if (glyph.Visible) by_uv[{glyph.U0, glyph.V0}] = {glyph.Codepoint, font};
     }
   }
-  const ImVec2 white = atlas->TexUvWhitePixel;
   const ImDrawData* data = ImGui::GetDrawData();
   if (data == nullptr) return;
   for (int list_index = 0; list_index < data->CmdListsCount; ++list_index) {
@@ -116,15 +115,33 @@ ScreenProbe::ScreenProbe() {
         const ImDrawVert& a = vtx[idx[k]];
         const ImDrawVert& b = vtx[idx[k + 1]];
         const ImDrawVert& c = vtx[idx[k + 2]];
-        auto opaque_white = [&](const ImDrawVert& v) {
-          return v.uv.x == white.x && v.uv.y == white.y && (v.col >> IM_COL32_A_SHIFT) != 0;
-        };
-        if (opaque_white(a) && opaque_white(b) && opaque_white(c))
+        // Shapes use the atlas's white pixel, and thin outlines its baked line textures;
+        // anti-aliasing fringes fade out through transparent vertices and are left out.
+        auto opaque = [](const ImDrawVert& v) { return (v.col >> IM_COL32_A_SHIFT) != 0; };
+        if (opaque(a) && opaque(b) && opaque(c))
           fills_.push_back({a.pos, b.pos, c.pos, cmd.ClipRect, a.col});
         k += 3;
       }
     }
   }
+}
+
+bool ScreenProbe::stands_alone(size_t first, size_t last) const {
+  // No other glyph of the same line closer than a space and a half to either end: the match
+  // is a whole text, not a piece of a longer one.
+  const DrawnGlyph& head = glyphs_[first];
+  const DrawnGlyph& tail = glyphs_[last];
+  const ImFontGlyph* space = head.font->FindGlyphNoFallback(' ');
+  const float reach = 1.5f * (space != nullptr ? space->AdvanceX : head.font->FontSize / 4);
+  for (size_t i = 0; i < glyphs_.size(); ++i) {
+    if (i >= first && i <= last) continue;
+    const DrawnGlyph& other = glyphs_[i];
+    bool same_line = other.min.y < head.max.y && other.max.y > head.min.y;
+    if (!same_line) continue;
+    if (other.max.x <= head.min.x && head.min.x - other.max.x < reach) return false;
+    if (other.min.x >= tail.max.x && other.min.x - tail.max.x < reach) return false;
+  }
+  return true;
 }
 
 std::vector<DrawnText> ScreenProbe::find(std::string_view text) const {
@@ -143,7 +160,7 @@ std::vector<DrawnText> ScreenProbe::find(std::string_view text) const {
             glyph.min.x >= before.min.x && glyph.min.y < before.max.y && glyph.max.y > before.min.y;
       }
     }
-    if (!match) continue;
+    if (!match || !stands_alone(start, start + needle.size() - 1)) continue;
     DrawnText hit{std::string(text), glyphs_[start].min, glyphs_[start].max, glyphs_[start].colour,
                   glyphs_[start].font};
     for (size_t i = 1; i < needle.size(); ++i) {
@@ -168,6 +185,21 @@ std::optional<ImU32> ScreenProbe::fill_at(ImVec2 point) const {
     if (inside(point, t.clip) && in_triangle(point, t.a, t.b, t.c)) colour = t.colour;
   }
   return colour;
+}
+
+std::optional<ImRect> ScreenProbe::fill_box(ImU32 colour, float top, float bottom) const {
+  std::optional<ImRect> box;
+  for (const Triangle& t : fills_) {
+    if (t.colour != colour) continue;
+    float middle = (t.a.y + t.b.y + t.c.y) / 3;
+    if (middle < top || middle >= bottom) continue;
+    ImRect r(ImMin(ImMin(t.a, t.b), t.c), ImMax(ImMax(t.a, t.b), t.c));
+    if (box)
+      box->Add(r);
+    else
+      box = r;
+  }
+  return box;
 }
 
 std::string ScreenProbe::line_between(float top, float bottom) const {

@@ -35,7 +35,7 @@ class ScreenProbe {
   ScreenProbe();
 
   // Every place where the text's characters other than spaces were drawn one after another
-  // (spaces are not drawn), in drawing order.
+  // (spaces are not drawn) as a whole text, not as a piece of a longer one, in drawing order.
   std::vector<DrawnText> find(std::string_view text) const;
 
   // The one place where the text was drawn; a test failure when there is not exactly one.
@@ -43,6 +43,10 @@ class ScreenProbe {
 
   // The colour of the topmost untextured triangle that covers the point (ignoring text).
   std::optional<ImU32> fill_at(ImVec2 point) const;
+
+  // The box around every untextured triangle of the colour whose centre lies on the band
+  // between two heights; nothing when there is none.
+  std::optional<ImRect> fill_box(ImU32 colour, float top, float bottom) const;
 
   // The texts drawn on the band between two heights, left to right, with a space wherever
   // two glyphs stand apart: how a line of the window reads.
@@ -59,6 +63,8 @@ class ScreenProbe {
     ImVec4 clip;
     ImU32 colour;
   };
+  bool stands_alone(size_t first, size_t last) const;
+
   std::vector<DrawnGlyph> glyphs_;
   std::vector<Triangle> fills_;
 };
