@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/process.h"
 
 namespace vellomar {

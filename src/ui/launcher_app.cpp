@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/text.h"
 #include "config/build_settings.h"
-#include "config/text.h"
 #include "updater/installed_runtime.h"
 #include "updater/launcher_artifact.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "config/game_config.h"
 #include "config/launcher_prefs.h"
 #include "config/save_slots.h"
 #include "main/app_start_args.h"
 #include "main/restart_request.h"
-#include "platform/result.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
 #include "updater/update_check.h"

@@ -61,6 +61,11 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::PushFont(window_font(18));
+  // Sized by its content, but never so narrow that the title is cut.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float title_width =
+      ImGui::CalcTextSize(title.c_str()).x + 2 * style.FramePadding.x + 2 * style.WindowPadding.x;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(title_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = ImGui::Begin(
       title.c_str(), nullptr,
       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |

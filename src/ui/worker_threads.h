@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar {
 

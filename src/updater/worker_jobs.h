@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "updater/progress_sink.h"
 #include "updater/release_manifest.h"
 #include "updater/update_check.h"

@@ -1,50 +1,45 @@
 #pragma once
 
-// Whole window frames of a LauncherApp drawn by Dear ImGui without any window or graphics
-// card: the real frame body, fed with the mouse and keyboard through ImGui's own input, and
-// read back through a ScreenProbe.
+// Frames of the window drawn by Dear ImGui without any display or OpenGL: the test reads what
+// would be drawn (texts with their colours, solid fills) from the frame's draw data, and
+// clicks by moving ImGui's mouse onto a text it found there.
 
 #include <imgui.h>
 
-#include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
-#include "screen_probe.h"
-#include "ui/frame_context.h"
 #include "ui/launcher_app.h"
 
 namespace vellomar::testing {
 
+struct DrawnText {
+  ImVec2 top_left;  // of its first visible glyph
+  ImU32 colour;
+};
+
 class HeadlessWindow {
  public:
-  explicit HeadlessWindow(ImVec2 size = {1020, 680});
+  explicit HeadlessWindow(ImVec2 size = ImVec2(1020, 680));
   ~HeadlessWindow();
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
-  // One frame of the app, with the mouse where it was left.
-  void frame(LauncherApp& app);
-  // A couple of frames, so that boxes sized from the frame before have settled.
-  void settle(LauncherApp& app);
+  // One frame of `app` with the mouse where it is (nowhere at first).
+  FrameContext frame(LauncherApp& app);
+  // Moves the mouse onto the point, presses and releases the left button there.
+  void click(LauncherApp& app, ImVec2 at);
 
-  // Moves the mouse to the point and clicks there (press in one frame, release in the next),
-  // then draws one more frame so the result shows.
-  void click_at(LauncherApp& app, ImVec2 point);
-  // Clicks the one text drawn with this label (found in the last frame).
-  void click(LauncherApp& app, std::string_view label);
-
-  // Typed characters and keys for the widget that has the keyboard.
-  void type(LauncherApp& app, std::string_view text);
-  void press_key(LauncherApp& app, ImGuiKey key, bool ctrl = false);
-  // Turns the mouse wheel over a point (negative: down the page).
-  void scroll(LauncherApp& app, ImVec2 point, float wheel);
-
-  std::string clipboard;  // what a paste inserts
-  FrameContext last_frame;
-  ScreenProbe probe() const { return ScreenProbe(); }
+  // Where `text`, drawn in the proportional font of `size`, is in the last frame.
+  std::optional<DrawnText> find_text(std::string_view text, float size) const;
+  // The colour of the topmost solid fill under the point in the last frame.
+  std::optional<ImU32> fill_at(ImVec2 point) const;
 
  private:
-  ImGuiContext* context_ = nullptr;
+  std::vector<ImDrawVert> vertices_;  // of every draw list, in drawing order
+  std::vector<unsigned> indices_;     // into vertices_
+  ImVec2 white_uv_;
 };
 
 }  // namespace vellomar::testing

@@ -7,23 +7,23 @@
 
 #include "app_fixture.h"
 #include "config/ini_document.h"
-#include "headless_window.h"
+#include "page_window.h"
 #include "ui/setting_rows.h"
 
 namespace vellomar {
 namespace {
 
 using testing::AppFixture;
-using testing::DrawnText;
-using testing::HeadlessWindow;
+using testing::FoundText;
+using testing::PageWindow;
 using testing::rgb;
 using testing::ScreenProbe;
 using testing::write_text;
 
 // The arrow button (▶ or ◀) on the row of a label.
-DrawnText arrow_on_row(const ScreenProbe& probe, std::string_view label, std::string_view arrow) {
-  DrawnText row = probe.only(label);
-  for (const DrawnText& found : probe.find(arrow)) {
+FoundText arrow_on_row(const ScreenProbe& probe, std::string_view label, std::string_view arrow) {
+  FoundText row = probe.only(label);
+  for (const FoundText& found : probe.find(arrow)) {
     if (found.min.y < row.max.y && found.max.y > row.min.y) return found;
   }
   ADD_FAILURE() << "no " << arrow << " beside " << label << ": " << probe.all_text();
@@ -31,13 +31,13 @@ DrawnText arrow_on_row(const ScreenProbe& probe, std::string_view label, std::st
 }
 
 std::string row_line(const ScreenProbe& probe, std::string_view label) {
-  DrawnText row = probe.only(label);
+  FoundText row = probe.only(label);
   return probe.line_between(row.min.y - 4, row.max.y + 4);
 }
 
 struct SettingsPage : ::testing::Test {
   AppFixture fixture;
-  HeadlessWindow window;
+  PageWindow window;
   LauncherApp app = fixture.create();
 
   void SetUp() override {
@@ -55,10 +55,10 @@ struct SettingsPage : ::testing::Test {
 
 TEST_F(SettingsPage, ShowsTheTitleTheSaveButtonAndEveryRowAsLabelLeftArrowValueRightArrow) {
   ScreenProbe probe = window.probe();
-  DrawnText title = probe.only("FSR 3.1 & PC GRAPHICS SETTINGS");
+  FoundText title = probe.only("FSR 3.1 & PC GRAPHICS SETTINGS");
   EXPECT_EQ(title.colour, rgb(0xff8a1c));
   EXPECT_EQ(title.font->FontSize, 17);
-  DrawnText save = probe.only("Save to config.ini");
+  FoundText save = probe.only("Save to config.ini");
   EXPECT_GT(save.min.x, 800) << "the save button sits at the right end of the title row";
   EXPECT_LT(save.min.y, title.max.y);
 
@@ -69,14 +69,14 @@ TEST_F(SettingsPage, ShowsTheTitleTheSaveButtonAndEveryRowAsLabelLeftArrowValueR
     probe = window.probe();
     for (size_t row = 0; row < kSettingRowCount; ++row) {
       std::string label(setting_label(row));
-      std::vector<DrawnText> found = probe.find(label);
+      std::vector<FoundText> found = probe.find(label);
       if (found.empty() || std::find(seen.begin(), seen.end(), row) != seen.end()) continue;
       seen.push_back(row);
       std::string value = setting_value_text(defaults, row);
       EXPECT_EQ(row_line(probe, label), label + " \u25C0 " + value + " \u25B6") << row;
       EXPECT_EQ(found[0].colour, rgb(0xffffff)) << label;
       EXPECT_EQ(found[0].font->FontSize, 14.5f) << label;
-      DrawnText shown = probe.find(value).back();
+      FoundText shown = probe.find(value).back();
       EXPECT_EQ(shown.colour, rgb(0x38bdf8)) << value;
     }
     if (pass == 0) window.scroll(app, probe.only("Resolution").centre(), -20);
@@ -101,8 +101,8 @@ TEST_F(SettingsPage, AnArrowFocusesItsRowStepsTheValueAndSavesAtOnce) {
 
   // The focused card is lit; the others keep the plain card.
   ScreenProbe probe = window.probe();
-  DrawnText focused = probe.only("Resolution");
-  DrawnText plain = probe.only("Frame Rate Limit");
+  FoundText focused = probe.only("Resolution");
+  FoundText plain = probe.only("Frame Rate Limit");
   EXPECT_EQ(probe.fill_at({focused.min.x - 4, focused.centre().y}), rgb(0x212c40));
   EXPECT_EQ(probe.fill_at({plain.min.x - 4, plain.centre().y}), rgb(0x161b26));
   EXPECT_TRUE(probe.fill_box(rgb(0xff8a1c), focused.min.y - 20, focused.max.y + 20));
