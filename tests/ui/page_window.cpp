@@ -72,6 +72,11 @@ void PageWindow::click_at(LauncherApp& app, ImVec2 point) {
   frame(app);
 }
 
+void PageWindow::move_mouse_away(LauncherApp& app) {
+  ImGui::GetIO().MousePos = {-FLT_MAX, -FLT_MAX};
+  frame(app);
+}
+
 void PageWindow::click(LauncherApp& app, std::string_view label) {
   FoundText target = probe().only(label);
   ASSERT_FALSE(target.text.empty()) << "nothing to click for " << label;

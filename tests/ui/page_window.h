@@ -30,6 +30,8 @@ class PageWindow {
   // Moves the mouse to the point and clicks there (press in one frame, release in the next),
   // then draws one more frame so the result shows.
   void click_at(LauncherApp& app, ImVec2 point);
+  // Takes the mouse off the window and draws a frame.
+  void move_mouse_away(LauncherApp& app);
   // Clicks the one text drawn with this label (found in the last frame).
   void click(LauncherApp& app, std::string_view label);
 
