@@ -113,10 +113,16 @@ void LauncherApp::draw_page(FrameContext& frame) {
     case Tab::PROFILES:
       draw_profiles_page();
       return;
+    case Tab::SETTINGS:
+      draw_settings_page();
+      return;
+    case Tab::UPDATES:
+      draw_updates_page();
+      return;
     default:
       break;
   }
-  // SETTINGS and UPDATES fill this panel once they are built; until then it names the tab.
+  // The pages fill this panel once they are built; until then it only names the tab.
   std::string placeholder = std::string(tab_name(tab)) + " \u2014 this page is not built yet.";
   ImGui::TextUnformatted(placeholder.c_str());
 }

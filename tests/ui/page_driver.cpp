@@ -46,15 +46,15 @@ void PageDriver::click_at(ImVec2 point) {
 
 void PageDriver::click(std::string_view label) {
   frame();
-  DrawnText found = probe().only(label);
+  FoundText found = probe().only(label);
   click_at(found.centre());
 }
 
 void PageDriver::click_on_line_of(std::string_view line_mark, std::string_view label) {
   frame();
   ScreenProbe drawn;
-  DrawnText mark = drawn.only(line_mark);
-  for (const DrawnText& candidate : drawn.find(label)) {
+  FoundText mark = drawn.only(line_mark);
+  for (const FoundText& candidate : drawn.find(label)) {
     if (std::abs(candidate.centre().y - mark.centre().y) < 4) {
       click_at(candidate.centre());
       return;

@@ -21,7 +21,7 @@ namespace vellomar {
 namespace {
 
 using testing::AppFixture;
-using testing::DrawnText;
+using testing::FoundText;
 using testing::install_fake_game;
 using testing::PageDriver;
 using testing::read_text;
@@ -53,7 +53,7 @@ std::optional<testing::GameRun> wait_for_game_run(const std::filesystem::path& g
 }
 
 // Where the check box of a switch row is: right of its value word, as the row lays it out.
-ImVec2 checkbox_right_of(const DrawnText& word) {
+ImVec2 checkbox_right_of(const FoundText& word) {
   return {word.max.x + ImGui::GetStyle().ItemSpacing.x + ImGui::GetFrameHeight() / 2,
           word.centre().y};
 }
@@ -67,36 +67,36 @@ TEST(PlayPage, SummarisesTheActiveSlotTheSettingsAndTheRuntime) {
   driver.frame();
   ScreenProbe drawn;
 
-  DrawnText heading = drawn.only("ACTIVE DRIVER: You (Default)");
+  FoundText heading = drawn.only("ACTIVE DRIVER: You (Default)");
   EXPECT_EQ(heading.colour, rgb(0xffffff));
-  DrawnText summary = drawn.only(
+  FoundText summary = drawn.only(
       "Save Slot 2 \u2022 Empty \u2014 New Career \u2022 FSR 3.1: Off \u2022 1920x1080 "
       "Fullscreen");
   EXPECT_EQ(summary.colour, rgb(0xaab9d2));
   EXPECT_GT(summary.min.y, heading.max.y);
-  DrawnText runtime = drawn.only("Runtime: not installed");
+  FoundText runtime = drawn.only("Runtime: not installed");
   EXPECT_EQ(runtime.colour, rgb(0x38bdf8));
   EXPECT_GT(runtime.min.x, summary.max.x);  // at the right end of the card
   EXPECT_EQ(drawn.fill_at({summary.min.x - 4, summary.centre().y}), rgb(0x141c2c));
 
   // The rows, top to bottom, each reading as one line.
-  DrawnText play = drawn.only("PLAY VELLOMAR");
+  FoundText play = drawn.only("PLAY VELLOMAR");
   EXPECT_EQ(play.colour, rgb(0x000000));
   EXPECT_EQ(drawn.fill_at({play.min.x - 20, play.centre().y}), rgb(0xffa537));  // focused
   const char* rows[] = {"Save Slot", "License Name", "Auto-Update Before Booting Game",
                         "Skip Intro Videos (-skipvideos)"};
   float above = play.max.y;
   for (const char* row : rows) {
-    DrawnText label = drawn.find(row).back();
+    FoundText label = drawn.find(row).back();
     EXPECT_GT(label.min.y, above) << row;
     above = label.max.y;
   }
-  DrawnText slot_label = drawn.find("Save Slot").back();
+  FoundText slot_label = drawn.find("Save Slot").back();
   EXPECT_EQ(slot_label.colour, rgb(0xffffff));
   EXPECT_EQ(drawn.only("Slot 2 \u2014 You (Default)").colour, rgb(0xff8a1c));
   EXPECT_EQ(drawn.only("Enabled").colour, ImGui::GetColorU32(ImGuiCol_Text));  // auto-update
   EXPECT_EQ(drawn.only("Disabled").colour, ImGui::GetColorU32(ImGuiCol_Text));
-  DrawnText name_row = drawn.only("License Name");
+  FoundText name_row = drawn.only("License Name");
   EXPECT_EQ(drawn.line_between(name_row.min.y, name_row.max.y),
             "License Name You (Default) Edit Name (PC / Controller OSK)");
 }
@@ -134,7 +134,7 @@ TEST(PlayPage, TheSwitchesWriteOnlyLauncherJson) {
   std::string status = app.status;
   PageDriver driver(app);
   driver.frame();
-  DrawnText auto_update_word = driver.probe().only("Enabled");
+  FoundText auto_update_word = driver.probe().only("Enabled");
   driver.click_at(checkbox_right_of(auto_update_word));
   EXPECT_FALSE(app.prefs.auto_update);
   EXPECT_EQ(app.focus, 3u);
@@ -143,7 +143,7 @@ TEST(PlayPage, TheSwitchesWriteOnlyLauncherJson) {
   EXPECT_EQ(read_text(fixture.dir / "launcher.json"), launcher_prefs_to_json(expected));
 
   driver.frame();
-  std::vector<DrawnText> words = driver.probe().find("Disabled");
+  std::vector<FoundText> words = driver.probe().find("Disabled");
   ASSERT_EQ(words.size(), 2u);
   driver.click_at(checkbox_right_of(words[1]));  // skip intro videos
   EXPECT_TRUE(app.prefs.skip_videos);

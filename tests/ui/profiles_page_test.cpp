@@ -14,7 +14,7 @@ namespace vellomar {
 namespace {
 
 using testing::AppFixture;
-using testing::DrawnText;
+using testing::FoundText;
 using testing::names_in;
 using testing::PageDriver;
 using testing::read_text;
@@ -47,7 +47,7 @@ struct ProfilesFixture {
 
 // How the card with the heading reads from left to right.
 std::string card_line(const ScreenProbe& drawn, std::string_view heading) {
-  DrawnText mark = drawn.only(heading);
+  FoundText mark = drawn.only(heading);
   return drawn.line_between(mark.min.y, mark.max.y);
 }
 
@@ -57,7 +57,7 @@ TEST(ProfilesPage, ShowsEachSlotWithTheButtonsItsStateAllows) {
   ScreenProbe drawn;
   const std::vector<ProfileSlot>& slots = f.app->slots;
 
-  DrawnText title = drawn.only("MULTI-USER SAVE SLOTS & LICENSE NAMES");
+  FoundText title = drawn.only("MULTI-USER SAVE SLOTS & LICENSE NAMES");
   EXPECT_EQ(title.colour, rgb(0xff8a1c));
   EXPECT_EQ(drawn.find("Each slot stores its own Profile.sav").at(0).colour, rgb(0xa5b4cd));
 
@@ -73,7 +73,7 @@ TEST(ProfilesPage, ShowsEachSlotWithTheButtonsItsStateAllows) {
   EXPECT_EQ(drawn.only("Lee").colour, rgb(0x38bdf8));
   EXPECT_EQ(drawn.find(slots[1].label + " (0 KB)").at(0).colour, rgb(0x9baac3));
   // The buttons stand at the right edge of their card, the focused first card orange-edged.
-  DrawnText delete_one = drawn.find("Delete").at(0);
+  FoundText delete_one = drawn.find("Delete").at(0);
   EXPECT_GT(delete_one.min.x, 900);
   EXPECT_EQ(drawn.fill_at({title.min.x + 2, drawn.only("Kim").centre().y}), rgb(0x212c40));
   EXPECT_EQ(drawn.fill_at({title.min.x + 2, drawn.only("Lee").centre().y}), rgb(0x161b26));
@@ -193,10 +193,10 @@ TEST(ProfilesPage, DeleteAsksFirstAndCancelKeepsTheSave) {
   driver.frame();
   ScreenProbe drawn;
   drawn.only("CONFIRM DELETE SAVE");
-  DrawnText question =
+  FoundText question =
       drawn.only("Delete saved progress in Slot 2? This removes Profile.sav permanently.");
-  DrawnText confirm = drawn.only("Delete (A / Cross)");
-  DrawnText cancel = drawn.only("Cancel (B / Circle)");
+  FoundText confirm = drawn.only("Delete (A / Cross)");
+  FoundText cancel = drawn.only("Cancel (B / Circle)");
   EXPECT_GT(confirm.min.y, question.max.y);
   EXPECT_GT(cancel.min.x, confirm.max.x);
   EXPECT_NEAR(question.centre().x, 510, 40);  // the window sits in the middle of the screen
