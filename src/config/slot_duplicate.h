@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/save_slots.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "config/text.h"
+#include "base/text.h"
 
 namespace vellomar {
 namespace {

@@ -33,6 +33,22 @@ ImVec2 inside(const testing::DrawnText& text) {
   return ImVec2(text.top_left.x + 3, text.top_left.y + 5);
 }
 
+// A text that only the page of the tab shows, with its size.
+struct PageMark {
+  std::string text;
+  float size;
+};
+PageMark page_mark(Tab tab) {
+  switch (tab) {
+    case Tab::PLAY:
+      return {"ACTIVE DRIVER: You (Default)", 18};
+    case Tab::PROFILES:
+      return {"MULTI-USER SAVE SLOTS & LICENSE NAMES", 17};
+    default:
+      return {std::string(tab_name(tab)) + " \u2014 this page is not built yet.", kBodyTextSize};
+  }
+}
+
 TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
   AppFixture fixture;
   HeadlessWindow window;
@@ -47,7 +63,7 @@ TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
     EXPECT_EQ(app.tab, target);
     EXPECT_EQ(app.focus, 0u);  // also when the tab was already shown
     window.frame(app);
-    EXPECT_TRUE(window.find_text(label + " \u2014 this page is not built yet.", kBodyTextSize));
+    EXPECT_TRUE(window.find_text(page_mark(target).text, page_mark(target).size));
   }
 }
 
@@ -68,8 +84,8 @@ TEST(WindowHeader, TheSelectedTabIsOrangeWithBlackTextAndTheOthersDark) {
   std::optional<testing::DrawnText> brand = window.find_text("VELLOMAR", 26);
   ASSERT_TRUE(brand);
   EXPECT_EQ(brand->colour, rgb(0xff8a1c));
-  std::optional<testing::DrawnText> line =
-      window.find_text("Burnout Paradise PC \u2022 Big Surf Island \u2022 DLC \u2022 FSR 3.1", 12.5f);
+  std::optional<testing::DrawnText> line = window.find_text(
+      "Burnout Paradise PC \u2022 Big Surf Island \u2022 DLC \u2022 FSR 3.1", 12.5f);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->colour, rgb(0x9baac3));
 }
@@ -80,7 +96,7 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   LauncherApp app = settled_app(fixture, window);
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  EXPECT_EQ(window.fill_at(ImVec2(900, 400)), rgb(0x0C0F16));
+  EXPECT_EQ(window.fill_at(ImVec2(900, 600)), rgb(0x0C0F16));
 
   // Whatever changed the style, the next frame writes the theme again.
   ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = ImVec4(1, 1, 1, 1);
@@ -105,7 +121,7 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   EXPECT_EQ(window.fill_at(ImVec2(centre.x, dialog->Pos.y + dialog->Size.y - 3)), rgb(0x10141E));
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  EXPECT_EQ(window.fill_at(ImVec2(900, 400)), rgb(0x0C0F16));
+  EXPECT_EQ(window.fill_at(ImVec2(900, 600)), rgb(0x0C0F16));
 
   // The delete confirmation is drawn after it, and both go with their conditions.
   // Dear ImGui measures a window sized by its content in its first frame and shows it from the
@@ -199,20 +215,21 @@ TEST(BusyOverlay, ShowsTheJobsTextAndItsClampedPercentage) {
   HeadlessWindow window;
   LauncherApp idle = settled_app(fixture, window, [](LauncherApp& a) { a.busy = false; });
   EXPECT_FALSE(window.find_text(idle.progress_text, kBodyTextSize));
-  std::optional<testing::DrawnText> line =
-      window.find_text("PLAY \u2014 this page is not built yet.", kBodyTextSize);
+  std::optional<testing::DrawnText> line = window.find_text("ACTIVE DRIVER: You (Default)", 18);
   ASSERT_TRUE(line);
-  EXPECT_EQ(window.fill_at(inside(*line)), rgb(0x0C0F16));
+  EXPECT_EQ(window.fill_at(inside(*line)), rgb(0x141c2c));  // the PLAY page's status card
 }
 
 TEST(WindowFonts, HaveEveryCharacterOfTheWindowsTextsAndLatin1) {
   HeadlessWindow window;
   std::vector<ImWchar> needed = {0x2022, 0x2014, 0x25CF, 0x25B6, 0x25C0, 0xFFFD};
-  for (ImWchar c = 0x20; c < 0x7F; ++c) needed.push_back(c);
-  for (ImWchar c = 0xA0; c <= 0xFF; ++c) needed.push_back(c);
+  for (ImWchar c = 0x20; c < 0x7F; ++c)
+    needed.push_back(c);
+  for (ImWchar c = 0xA0; c <= 0xFF; ++c)
+    needed.push_back(c);
   std::vector<ImFont*> fonts = {monospace_font()};
-  for (float size : {9.0f, 12.0f, 12.5f, 13.0f, 14.0f, 14.5f, 15.0f, 16.0f, 17.0f, 18.0f, 20.0f,
-                     22.0f, 26.0f}) {
+  for (float size :
+       {9.0f, 12.0f, 12.5f, 13.0f, 14.0f, 14.5f, 15.0f, 16.0f, 17.0f, 18.0f, 20.0f, 22.0f, 26.0f}) {
     ImFont* font = window_font(size);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->FontSize, size) << size;
@@ -220,8 +237,8 @@ TEST(WindowFonts, HaveEveryCharacterOfTheWindowsTextsAndLatin1) {
   }
   for (ImFont* font : fonts) {
     for (ImWchar c : needed)
-      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "U+" << std::hex << c << " at "
-                                                       << font->FontSize;
+      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr)
+          << "U+" << std::hex << c << " at " << font->FontSize;
   }
   EXPECT_EQ(ImGui::GetIO().FontDefault, window_font(kBodyTextSize));
 }
