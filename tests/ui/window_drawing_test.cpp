@@ -68,8 +68,8 @@ TEST(WindowHeader, TheSelectedTabIsOrangeWithBlackTextAndTheOthersDark) {
   std::optional<testing::DrawnText> brand = window.find_text("VELLOMAR", 26);
   ASSERT_TRUE(brand);
   EXPECT_EQ(brand->colour, rgb(0xff8a1c));
-  std::optional<testing::DrawnText> line =
-      window.find_text("Burnout Paradise PC \u2022 Big Surf Island \u2022 DLC \u2022 FSR 3.1", 12.5f);
+  std::optional<testing::DrawnText> line = window.find_text(
+      "Burnout Paradise PC \u2022 Big Surf Island \u2022 DLC \u2022 FSR 3.1", 12.5f);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->colour, rgb(0x9baac3));
 }
@@ -208,11 +208,13 @@ TEST(BusyOverlay, ShowsTheJobsTextAndItsClampedPercentage) {
 TEST(WindowFonts, HaveEveryCharacterOfTheWindowsTextsAndLatin1) {
   HeadlessWindow window;
   std::vector<ImWchar> needed = {0x2022, 0x2014, 0x25CF, 0x25B6, 0x25C0, 0xFFFD};
-  for (ImWchar c = 0x20; c < 0x7F; ++c) needed.push_back(c);
-  for (ImWchar c = 0xA0; c <= 0xFF; ++c) needed.push_back(c);
+  for (ImWchar c = 0x20; c < 0x7F; ++c)
+    needed.push_back(c);
+  for (ImWchar c = 0xA0; c <= 0xFF; ++c)
+    needed.push_back(c);
   std::vector<ImFont*> fonts = {monospace_font()};
-  for (float size : {9.0f, 12.0f, 12.5f, 13.0f, 14.0f, 14.5f, 15.0f, 16.0f, 17.0f, 18.0f, 20.0f,
-                     22.0f, 26.0f}) {
+  for (float size :
+       {9.0f, 12.0f, 12.5f, 13.0f, 14.0f, 14.5f, 15.0f, 16.0f, 17.0f, 18.0f, 20.0f, 22.0f, 26.0f}) {
     ImFont* font = window_font(size);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->FontSize, size) << size;
@@ -220,8 +222,8 @@ TEST(WindowFonts, HaveEveryCharacterOfTheWindowsTextsAndLatin1) {
   }
   for (ImFont* font : fonts) {
     for (ImWchar c : needed)
-      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "U+" << std::hex << c << " at "
-                                                       << font->FontSize;
+      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr)
+          << "U+" << std::hex << c << " at " << font->FontSize;
   }
   EXPECT_EQ(ImGui::GetIO().FontDefault, window_font(kBodyTextSize));
 }
