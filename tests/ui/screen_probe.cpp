@@ -63,7 +63,7 @@ bool in_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
 
 // Whether a space (or a gap between two widgets) stands between two glyphs: the pen moved on
 // by more than half a space beyond the first glyph's advance.
-bool space_between(const DrawnGlyph& before, const DrawnGlyph& after) {
+bool space_between(const FoundGlyph& before, const FoundGlyph& after) {
   if (before.font != after.font) return true;
   const ImFont* font = before.font;
   const ImFontGlyph* first = font->FindGlyphNoFallback(static_cast<ImWchar>(before.codepoint));
@@ -86,7 +86,6 @@ ScreenProbe::ScreenProbe() {
       if (glyph.Visible) by_uv[{glyph.U0, glyph.V0}] = {glyph.Codepoint, font};
     }
   }
-  const ImVec2 white = atlas->TexUvWhitePixel;
   const ImDrawData* data = ImGui::GetDrawData();
   if (data == nullptr) return;
   for (int list_index = 0; list_index < data->CmdListsCount; ++list_index) {
@@ -102,7 +101,7 @@ ScreenProbe::ScreenProbe() {
         if (k + 6 <= cmd.ElemCount && glyph != by_uv.end() && idx[k + 1] == idx[k] + 1 &&
             idx[k + 2] == idx[k] + 2 && idx[k + 5] == idx[k] + 3) {
           const ImDrawVert& last = vtx[idx[k + 2]];
-          DrawnGlyph drawn;
+          FoundGlyph drawn;
           drawn.codepoint = glyph->second.codepoint;
           drawn.font = glyph->second.font;
           drawn.colour = first.col;
@@ -116,10 +115,10 @@ ScreenProbe::ScreenProbe() {
         const ImDrawVert& a = vtx[idx[k]];
         const ImDrawVert& b = vtx[idx[k + 1]];
         const ImDrawVert& c = vtx[idx[k + 2]];
-        auto opaque_white = [&](const ImDrawVert& v) {
-          return v.uv.x == white.x && v.uv.y == white.y && (v.col >> IM_COL32_A_SHIFT) != 0;
-        };
-        if (opaque_white(a) && opaque_white(b) && opaque_white(c))
+        // Shapes use the atlas's white pixel, and thin outlines its baked line textures;
+        // anti-aliasing fringes fade out through transparent vertices and are left out.
+        auto opaque = [](const ImDrawVert& v) { return (v.col >> IM_COL32_A_SHIFT) != 0; };
+        if (opaque(a) && opaque(b) && opaque(c))
           fills_.push_back({a.pos, b.pos, c.pos, cmd.ClipRect, a.col});
         k += 3;
       }
@@ -127,24 +126,42 @@ ScreenProbe::ScreenProbe() {
   }
 }
 
-std::vector<DrawnText> ScreenProbe::find(std::string_view text) const {
+bool ScreenProbe::stands_alone(size_t first, size_t last) const {
+  // No other glyph of the same line closer than a space and a half to either end: the match
+  // is a whole text, not a piece of a longer one.
+  const FoundGlyph& head = glyphs_[first];
+  const FoundGlyph& tail = glyphs_[last];
+  const ImFontGlyph* space = head.font->FindGlyphNoFallback(' ');
+  const float reach = 1.5f * (space != nullptr ? space->AdvanceX : head.font->FontSize / 4);
+  for (size_t i = 0; i < glyphs_.size(); ++i) {
+    if (i >= first && i <= last) continue;
+    const FoundGlyph& other = glyphs_[i];
+    bool same_line = other.min.y < head.max.y && other.max.y > head.min.y;
+    if (!same_line) continue;
+    if (other.max.x <= head.min.x && head.min.x - other.max.x < reach) return false;
+    if (other.min.x >= tail.max.x && other.min.x - tail.max.x < reach) return false;
+  }
+  return true;
+}
+
+std::vector<FoundText> ScreenProbe::find(std::string_view text) const {
   std::vector<unsigned> needle = codepoints_without_spaces(text);
-  std::vector<DrawnText> found;
+  std::vector<FoundText> found;
   if (needle.empty()) return found;
   for (size_t start = 0; start + needle.size() <= glyphs_.size(); ++start) {
     bool match = true;
     for (size_t i = 0; i < needle.size() && match; ++i) {
-      const DrawnGlyph& glyph = glyphs_[start + i];
+      const FoundGlyph& glyph = glyphs_[start + i];
       match = glyph.codepoint == needle[i];
       // One run of text stays on one line and moves right.
       if (match && i > 0) {
-        const DrawnGlyph& before = glyphs_[start + i - 1];
+        const FoundGlyph& before = glyphs_[start + i - 1];
         match =
             glyph.min.x >= before.min.x && glyph.min.y < before.max.y && glyph.max.y > before.min.y;
       }
     }
-    if (!match) continue;
-    DrawnText hit{std::string(text), glyphs_[start].min, glyphs_[start].max, glyphs_[start].colour,
+    if (!match || !stands_alone(start, start + needle.size() - 1)) continue;
+    FoundText hit{std::string(text), glyphs_[start].min, glyphs_[start].max, glyphs_[start].colour,
                   glyphs_[start].font};
     for (size_t i = 1; i < needle.size(); ++i) {
       hit.min = ImMin(hit.min, glyphs_[start + i].min);
@@ -155,11 +172,11 @@ std::vector<DrawnText> ScreenProbe::find(std::string_view text) const {
   return found;
 }
 
-DrawnText ScreenProbe::only(std::string_view text) const {
-  std::vector<DrawnText> found = find(text);
+FoundText ScreenProbe::only(std::string_view text) const {
+  std::vector<FoundText> found = find(text);
   EXPECT_EQ(found.size(), 1u) << "\"" << text << "\" drawn " << found.size()
                               << " times; the frame shows: " << all_text();
-  return found.empty() ? DrawnText{} : found.front();
+  return found.empty() ? FoundText{} : found.front();
 }
 
 std::optional<ImU32> ScreenProbe::fill_at(ImVec2 point) const {
@@ -170,17 +187,32 @@ std::optional<ImU32> ScreenProbe::fill_at(ImVec2 point) const {
   return colour;
 }
 
+std::optional<ImRect> ScreenProbe::fill_box(ImU32 colour, float top, float bottom) const {
+  std::optional<ImRect> box;
+  for (const Triangle& t : fills_) {
+    if (t.colour != colour) continue;
+    float middle = (t.a.y + t.b.y + t.c.y) / 3;
+    if (middle < top || middle >= bottom) continue;
+    ImRect r(ImMin(ImMin(t.a, t.b), t.c), ImMax(ImMax(t.a, t.b), t.c));
+    if (box)
+      box->Add(r);
+    else
+      box = r;
+  }
+  return box;
+}
+
 std::string ScreenProbe::line_between(float top, float bottom) const {
-  std::vector<const DrawnGlyph*> on_line;
-  for (const DrawnGlyph& glyph : glyphs_) {
+  std::vector<const FoundGlyph*> on_line;
+  for (const FoundGlyph& glyph : glyphs_) {
     float middle = (glyph.min.y + glyph.max.y) / 2;
     if (middle >= top && middle < bottom) on_line.push_back(&glyph);
   }
   std::stable_sort(on_line.begin(), on_line.end(),
-                   [](const DrawnGlyph* a, const DrawnGlyph* b) { return a->min.x < b->min.x; });
+                   [](const FoundGlyph* a, const FoundGlyph* b) { return a->min.x < b->min.x; });
   std::string line;
-  const DrawnGlyph* before = nullptr;
-  for (const DrawnGlyph* glyph : on_line) {
+  const FoundGlyph* before = nullptr;
+  for (const FoundGlyph* glyph : on_line) {
     if (before != nullptr && space_between(*before, *glyph)) line += ' ';
     append_utf8(line, glyph->codepoint);
     before = glyph;
@@ -190,8 +222,8 @@ std::string ScreenProbe::line_between(float top, float bottom) const {
 
 std::string ScreenProbe::all_text() const {
   std::string text;
-  const DrawnGlyph* before = nullptr;
-  for (const DrawnGlyph& glyph : glyphs_) {
+  const FoundGlyph* before = nullptr;
+  for (const FoundGlyph& glyph : glyphs_) {
     if (before != nullptr && (glyph.min.x < before->min.x || glyph.min.y >= before->max.y))
       text += " | ";
     else if (before != nullptr && space_between(*before, glyph))

@@ -14,14 +14,14 @@
 
 namespace vellomar::testing {
 
-struct DrawnGlyph {
+struct FoundGlyph {
   unsigned codepoint = 0;
   ImVec2 min, max;  // on screen, after clipping to its draw command
   ImU32 colour = 0;
   const ImFont* font = nullptr;
 };
 
-struct DrawnText {
+struct FoundText {
   std::string text;  // the needle as searched for
   ImVec2 min, max;   // the box around its glyphs
   ImU32 colour = 0;  // of its first glyph
@@ -35,14 +35,18 @@ class ScreenProbe {
   ScreenProbe();
 
   // Every place where the text's characters other than spaces were drawn one after another
-  // (spaces are not drawn), in drawing order.
-  std::vector<DrawnText> find(std::string_view text) const;
+  // (spaces are not drawn) as a whole text, not as a piece of a longer one, in drawing order.
+  std::vector<FoundText> find(std::string_view text) const;
 
   // The one place where the text was drawn; a test failure when there is not exactly one.
-  DrawnText only(std::string_view text) const;
+  FoundText only(std::string_view text) const;
 
   // The colour of the topmost untextured triangle that covers the point (ignoring text).
   std::optional<ImU32> fill_at(ImVec2 point) const;
+
+  // The box around every untextured triangle of the colour whose centre lies on the band
+  // between two heights; nothing when there is none.
+  std::optional<ImRect> fill_box(ImU32 colour, float top, float bottom) const;
 
   // The texts drawn on the band between two heights, left to right, with a space wherever
   // two glyphs stand apart: how a line of the window reads.
@@ -51,7 +55,7 @@ class ScreenProbe {
   // Every glyph, for failure messages.
   std::string all_text() const;
 
-  const std::vector<DrawnGlyph>& glyphs() const { return glyphs_; }
+  const std::vector<FoundGlyph>& glyphs() const { return glyphs_; }
 
  private:
   struct Triangle {
@@ -59,7 +63,9 @@ class ScreenProbe {
     ImVec4 clip;
     ImU32 colour;
   };
-  std::vector<DrawnGlyph> glyphs_;
+  bool stands_alone(size_t first, size_t last) const;
+
+  std::vector<FoundGlyph> glyphs_;
   std::vector<Triangle> fills_;
 };
 

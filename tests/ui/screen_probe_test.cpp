@@ -33,9 +33,9 @@ TEST(ScreenProbe, FindsDrawnTextItsColourAndTheFillBelowIt) {
   };
   frame({-1, -1}, false);
   ScreenProbe probe;
-  DrawnText label = probe.only("Latest Runtime: v2");
+  FoundText label = probe.only("Latest Runtime: v2");
   EXPECT_EQ(label.colour, ImGui::GetColorU32(ImVec4(0.2f, 0.4f, 0.6f, 1.0f)));
-  DrawnText button = probe.only("Check Now");
+  FoundText button = probe.only("Check Now");
   EXPECT_GT(button.min.y, label.max.y);
   EXPECT_EQ(probe.fill_at(button.centre()), rgb(0x1e5f41));
   EXPECT_EQ(probe.line_between(label.min.y, label.max.y), "Latest Runtime: v2");

@@ -44,9 +44,12 @@ PageMark page_mark(Tab tab) {
       return {"ACTIVE DRIVER: You (Default)", 18};
     case Tab::PROFILES:
       return {"MULTI-USER SAVE SLOTS & LICENSE NAMES", 17};
-    default:
-      return {std::string(tab_name(tab)) + " \u2014 this page is not built yet.", kBodyTextSize};
+    case Tab::SETTINGS:
+      return {"FSR 3.1 & PC GRAPHICS SETTINGS", 17};
+    case Tab::UPDATES:
+      return {"UPDATES & STEAM LAUNCH OPTIONS", 17};
   }
+  return {};
 }
 
 TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
