@@ -109,22 +109,17 @@ void LauncherApp::draw_page(FrameContext& frame) {
   switch (tab) {
     case Tab::PLAY:
       draw_play_page(frame);
-      return;
+      break;
     case Tab::PROFILES:
       draw_profiles_page();
-      return;
+      break;
     case Tab::SETTINGS:
       draw_settings_page();
-      return;
+      break;
     case Tab::UPDATES:
       draw_updates_page();
-      return;
-    default:
       break;
   }
-  // The pages fill this panel once they are built; until then it only names the tab.
-  std::string placeholder = std::string(tab_name(tab)) + " \u2014 this page is not built yet.";
-  ImGui::TextUnformatted(placeholder.c_str());
 }
 
 }  // namespace vellomar

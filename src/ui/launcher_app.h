@@ -131,9 +131,9 @@ struct LauncherApp {
   void play(FrameContext& frame);
   // The Left/Right step (-1 or +1) on the focused row of the current page.
   void gamepad_adjust(int32_t step);
-  // Saves that tell nothing when they succeed and put their error on the status line.
-  void save_game_config_quietly();
-  void save_launcher_prefs_quietly();
+  // Writes config.ini after the slot step; like save_prefs_after_toggle, a failure goes to
+  // the status line and a success leaves it alone.
+  void save_config_after_step();
   // Applies the PROFILES list's button requests: use, rename, duplicate, then delete.
   void apply_slot_requests(const SlotRequests& requests);
   // Deletes the save of the slot waiting in `pending_delete`, which is cleared first.
@@ -143,6 +143,7 @@ struct LauncherApp {
   void draw_play_page(FrameContext& frame);
   void draw_profiles_page();
   void draw_delete_dialog(uint64_t number, bool* remove, bool* cancel);
+
   // SETTINGS: the page; one step of a row's value (in memory); writing config.ini and then
   // launcher.json with the outcome on the status line.
   void draw_settings_page();

@@ -48,13 +48,13 @@ void LauncherApp::gamepad_adjust(int32_t step) {
         // keeps the remainder right for every step.
         uint64_t forward = static_cast<uint64_t>(step % 8 + 8);
         game_config.save_slot = (game_config.save_slot - 1 + forward) % 8 + 1;
-        save_game_config_quietly();
+        save_config_after_step();
       } else if (focus == 3) {
         prefs.auto_update = !prefs.auto_update;
-        save_launcher_prefs_quietly();
+        save_prefs_after_toggle();
       } else if (focus == 4) {
         prefs.skip_videos = !prefs.skip_videos;
-        save_launcher_prefs_quietly();
+        save_prefs_after_toggle();
       }
       return;
     case Tab::PROFILES:
@@ -66,24 +66,16 @@ void LauncherApp::gamepad_adjust(int32_t step) {
     case Tab::UPDATES:
       if (focus == 2) {
         prefs.skip_launcher = !prefs.skip_launcher;
-        save_launcher_prefs_quietly();
+        save_prefs_after_toggle();
       }
       return;
   }
 }
 
-void LauncherApp::save_game_config_quietly() {
+void LauncherApp::save_config_after_step() {
   Result<void> saved = save_game_config(game_dir, game_config, slots);
   if (!saved) {
     status = "Failed saving config.ini: " + saved.error();
-    status_is_error = true;
-  }
-}
-
-void LauncherApp::save_launcher_prefs_quietly() {
-  Result<void> saved = save_launcher_prefs(prefs, prefs_path);
-  if (!saved) {
-    status = "Failed saving launcher.json: " + saved.error();
     status_is_error = true;
   }
 }

@@ -8,23 +8,25 @@
 
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
+#include "ui/layout.h"
 #include "ui/play_summary.h"
-#include "ui/row_layout.h"
+#include "ui/row_items.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
 namespace {
 
 // The card's buttons, right to left: Delete and Duplicate only with a save, Rename always,
-// Use Slot only for a slot that is not the active one.
+// Use Slot only for a slot that is not the active one. `clicked` is indexed use, rename,
+// duplicate, delete.
 std::vector<RowItem> slot_action_items(const ProfileSlot& slot, bool active, bool* clicked) {
   std::vector<RowItem> items;
   if (slot.has_save) {
-    items.push_back(button_item("Delete", {}, &clicked[3]));
-    items.push_back(button_item("Duplicate", {}, &clicked[2]));
+    items.push_back(button_item("Delete", &clicked[3]));
+    items.push_back(button_item("Duplicate", &clicked[2]));
   }
-  items.push_back(button_item("Rename", {}, &clicked[1]));
-  if (!active) items.push_back(button_item("Use Slot", {}, &clicked[0]));
+  items.push_back(button_item("Rename", &clicked[1]));
+  if (!active) items.push_back(button_item("Use Slot", &clicked[0]));
   return items;
 }
 
@@ -34,15 +36,13 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
   std::string save = slot.has_save
                          ? slot.label + " (" + std::to_string(slot.save_size / 1024) + " KB)"
                          : slot.label;
-  draw_row(
-      {
-          label_item(heading, 15, active ? rgb(0xff8a1c) : rgb(0xffffff)),
-          space_item(10),
-          label_item(driver_name(&slot), 15, rgb(0x38bdf8)),
-          space_item(10),
-          label_item(save, 0, rgb(0x9baac3)),
-      },
-      slot_action_items(slot, active, clicked));
+  RowItem left[] = {
+      label_item(heading, 15, active ? 0xff8a1c : 0xffffff),
+      after_space(label_item(driver_name(&slot), 15, 0x38bdf8), 10),
+      after_space(label_item(save, kBodyTextSize, 0x9baac3), 10),
+  };
+  std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
+  draw_row(left, buttons);
   if (clicked[0]) requests.use = slot.number;
   if (clicked[1]) requests.rename = slot.number;
   if (clicked[2]) requests.duplicate = slot.number;
@@ -57,15 +57,15 @@ void draw_slot_list(uint64_t active_slot, const std::vector<ProfileSlot>& slots,
     card_frame("##slot_card", focus == i,
                [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
     ImGui::PopID();
-    add_vertical_space(5);
+    add_space(5);
   }
 }
 
 // The confirmation's answers, left to right.
 void draw_delete_buttons(bool* remove, bool* cancel) {
-  if (ImGui::Button("Delete (A / Cross)")) *remove = true;
+  if (standard_button("Delete (A / Cross)")) *remove = true;
   ImGui::SameLine();
-  if (ImGui::Button("Cancel (B / Circle)")) *cancel = true;
+  if (standard_button("Cancel (B / Circle)")) *cancel = true;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void LauncherApp::draw_profiles_page() {
       "Each slot stores its own Profile.sav and custom Driver's License name so multiple "
       "players share one PC without overwriting progress.");
   ImGui::PopStyleColor();
-  add_vertical_space(10);
+  add_space(10);
 
   SlotRequests requests;
   ImGui::BeginChild("##slot_list", {0, 0}, false);
@@ -90,7 +90,7 @@ void LauncherApp::draw_delete_dialog(uint64_t number, bool* remove, bool* cancel
   ImGui::TextUnformatted(("Delete saved progress in Slot " + std::to_string(number) +
                           "? This removes Profile.sav permanently.")
                              .c_str());
-  add_vertical_space(10);
+  add_space(10);
   draw_delete_buttons(remove, cancel);
 }
 

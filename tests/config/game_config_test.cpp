@@ -9,8 +9,8 @@
 
 #include "config/ini_document.h"
 #include "config/save_slots.h"
-#include "support/child_process.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 namespace vellomar {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "support/child_process.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 namespace vellomar {
 namespace {

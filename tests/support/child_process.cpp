@@ -1,6 +1,5 @@
 #include "support/child_process.h"
 
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,14 +27,6 @@ std::string run_in_child(const std::function<std::string()>& work) {
   ::waitpid(child, &status, 0);
   if (answer.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return "child failed";
   return answer;
-}
-
-std::string run_without_privileges(const std::function<std::string()>& work) {
-  return run_in_child([&] {
-    bool dropped = ::geteuid() != 0 ||
-                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
-    return dropped ? work() : std::string("could not drop privileges");
-  });
 }
 
 }  // namespace vellomar::testing

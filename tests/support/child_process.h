@@ -1,7 +1,7 @@
 #pragma once
 
 // Running a piece of test code in a forked child, for conditions a test must not set on
-// itself: lower privileges, a file-size limit.
+// itself, such as a file-size limit. (Dropping privileges: support/unprivileged.h.)
 
 #include <functional>
 #include <string>
@@ -11,9 +11,5 @@ namespace vellomar::testing {
 // Runs `work` in a forked child and gives the text it returned ("child failed" when the
 // child ended without answering). `work` must not use the test framework's assertions.
 std::string run_in_child(const std::function<std::string()>& work);
-
-// The same, but a child of root first drops to the unprivileged user 65534 so that file
-// permissions apply to it.
-std::string run_without_privileges(const std::function<std::string()>& work);
 
 }  // namespace vellomar::testing

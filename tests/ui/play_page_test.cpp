@@ -13,7 +13,8 @@
 #include "config/game_config.h"
 #include "config/launcher_prefs.h"
 #include "config/save_slots.h"
-#include "page_driver.h"
+#include "page_clicks.h"
+#include "page_window.h"
 #include "support/fake_game.h"
 #include "support/test_server.h"
 
@@ -21,9 +22,11 @@ namespace vellomar {
 namespace {
 
 using testing::AppFixture;
+using testing::click_label;
+using testing::click_on_line_of;
 using testing::FoundText;
 using testing::install_fake_game;
-using testing::PageDriver;
+using testing::PageWindow;
 using testing::read_text;
 using testing::recorded_game_run;
 using testing::rgb;
@@ -63,8 +66,9 @@ TEST(PlayPage, SummarisesTheActiveSlotTheSettingsAndTheRuntime) {
   // No config.ini: the default settings, with slot 2 from the command line.
   LauncherApp app =
       idle_app(fixture, std::nullopt, [](AppStartArgs& args) { args.cli_save_slot = 2; });
-  PageDriver driver(app);
-  driver.frame();
+  PageWindow window;
+  window.settle(app);
+  window.frame(app);
   ScreenProbe drawn;
 
   FoundText heading = drawn.only("ACTIVE DRIVER: You (Default)");
@@ -80,7 +84,7 @@ TEST(PlayPage, SummarisesTheActiveSlotTheSettingsAndTheRuntime) {
   EXPECT_EQ(drawn.fill_at({summary.min.x - 4, summary.centre().y}), rgb(0x141c2c));
 
   // The rows, top to bottom, each reading as one line.
-  FoundText play = drawn.only("PLAY VELLOMAR");
+  FoundText play = drawn.only("\u25b6   PLAY VELLOMAR");
   EXPECT_EQ(play.colour, rgb(0x000000));
   EXPECT_EQ(drawn.fill_at({play.min.x - 20, play.centre().y}), rgb(0xffa537));  // focused
   const char* rows[] = {"Save Slot", "License Name", "Auto-Update Before Booting Game",
@@ -108,9 +112,10 @@ TEST(PlayPage, TheSlotStepperWrapsAroundAndRewritesOnlyConfigIni) {
   LauncherApp app = idle_app(fixture);
   std::string status = app.status;
   app.focus = 3;
-  PageDriver driver(app);
+  PageWindow window;
+  window.settle(app);
 
-  driver.click_on_line_of("Slot 8 \u2014", "\u25b6");
+  click_on_line_of(window, app, "Slot 8 \u2014 You (Default)", "\u25b6");
   EXPECT_EQ(app.game_config.save_slot, 1u);
   EXPECT_EQ(app.focus, 1u);
   EXPECT_TRUE(app.prefs.auto_update);  // row 3 had focus but was not toggled
@@ -119,10 +124,10 @@ TEST(PlayPage, TheSlotStepperWrapsAroundAndRewritesOnlyConfigIni) {
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(fixture.dir / "launcher.json"));
   EXPECT_EQ(app.status, status);
-  driver.frame();
-  EXPECT_EQ(driver.probe().find("Slot 1 \u2014 Kim").size(), 1u);
+  window.frame(app);
+  EXPECT_EQ(window.probe().find("Slot 1 \u2014 Kim").size(), 1u);
 
-  driver.click_on_line_of("Slot 1 \u2014", "\u25c0");
+  click_on_line_of(window, app, "Slot 1 \u2014 Kim", "\u25c0");
   EXPECT_EQ(app.game_config.save_slot, 8u);
   EXPECT_EQ(load_game_config(fixture.game).save_slot, 8u);
   EXPECT_EQ(app.status, status);
@@ -132,20 +137,21 @@ TEST(PlayPage, TheSwitchesWriteOnlyLauncherJson) {
   AppFixture fixture;
   LauncherApp app = idle_app(fixture);
   std::string status = app.status;
-  PageDriver driver(app);
-  driver.frame();
-  FoundText auto_update_word = driver.probe().only("Enabled");
-  driver.click_at(checkbox_right_of(auto_update_word));
+  PageWindow window;
+  window.settle(app);
+  window.frame(app);
+  FoundText auto_update_word = window.probe().only("Enabled");
+  window.click_at(app, checkbox_right_of(auto_update_word));
   EXPECT_FALSE(app.prefs.auto_update);
   EXPECT_EQ(app.focus, 3u);
   LauncherPrefs expected;
   expected.auto_update = false;
   EXPECT_EQ(read_text(fixture.dir / "launcher.json"), launcher_prefs_to_json(expected));
 
-  driver.frame();
-  std::vector<FoundText> words = driver.probe().find("Disabled");
+  window.frame(app);
+  std::vector<FoundText> words = window.probe().find("Disabled");
   ASSERT_EQ(words.size(), 2u);
-  driver.click_at(checkbox_right_of(words[1]));  // skip intro videos
+  window.click_at(app, checkbox_right_of(words[1]));  // skip intro videos
   EXPECT_TRUE(app.prefs.skip_videos);
   EXPECT_EQ(app.focus, 4u);
   expected.skip_videos = true;
@@ -153,9 +159,9 @@ TEST(PlayPage, TheSwitchesWriteOnlyLauncherJson) {
   EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
   EXPECT_EQ(app.status, status);
   EXPECT_FALSE(app.status_is_error);
-  driver.frame();
-  EXPECT_EQ(driver.probe().find("Enabled").size(), 1u);
-  EXPECT_EQ(driver.probe().find("Disabled").size(), 1u);
+  window.frame(app);
+  EXPECT_EQ(window.probe().find("Enabled").size(), 1u);
+  EXPECT_EQ(window.probe().find("Disabled").size(), 1u);
 }
 
 TEST(PlayPage, FailedSilentSavesShowTheirErrorAndKeepTheNewValueOnScreen) {
@@ -165,23 +171,24 @@ TEST(PlayPage, FailedSilentSavesShowTheirErrorAndKeepTheNewValueOnScreen) {
   write_text(fixture.game / "config.ini", "[Profile]\r\nSaveSlot=4\r\n");
   ::chmod((fixture.game / "config.ini").c_str(), 0444);
   LauncherApp app = idle_app(fixture);
-  PageDriver driver(app);
+  PageWindow window;
+  window.settle(app);
 
-  driver.frame();
-  driver.click_at(checkbox_right_of(driver.probe().only("Enabled")));
+  window.frame(app);
+  window.click_at(app, checkbox_right_of(window.probe().only("Enabled")));
   EXPECT_EQ(app.status, "Failed saving launcher.json: Permission denied (os error 13)");
   EXPECT_TRUE(app.status_is_error);
   EXPECT_FALSE(app.prefs.auto_update);
-  driver.frame();
-  EXPECT_EQ(driver.probe().find("Disabled").size(), 2u);
+  window.frame(app);
+  EXPECT_EQ(window.probe().find("Disabled").size(), 2u);
   EXPECT_EQ(read_text(fixture.dir / "launcher.json"), "{}");
 
   app.status_is_error = false;
-  driver.click_on_line_of("Slot 4 \u2014", "\u25b6");
+  click_on_line_of(window, app, "Slot 4 \u2014 You (Default)", "\u25b6");
   EXPECT_EQ(app.status, "Failed saving config.ini: Permission denied (os error 13)");
   EXPECT_TRUE(app.status_is_error);
-  driver.frame();
-  EXPECT_EQ(driver.probe().find("Slot 5 \u2014 You (Default)").size(), 1u);
+  window.frame(app);
+  EXPECT_EQ(window.probe().find("Slot 5 \u2014 You (Default)").size(), 1u);
   EXPECT_EQ(read_text(fixture.game / "config.ini"), "[Profile]\r\nSaveSlot=4\r\n");
 }
 
@@ -195,10 +202,11 @@ TEST(PlayPage, PlaySavesThenStartsTheGameWithTheActiveSlotAndClosesTheWindow) {
     args.prefs.skip_videos = true;
   });
   app.focus = 2;
-  PageDriver driver(app);
-  driver.click("PLAY VELLOMAR");
+  PageWindow window;
+  window.settle(app);
+  click_label(window, app, "\u25b6   PLAY VELLOMAR");
 
-  EXPECT_TRUE(driver.close_requested());
+  EXPECT_TRUE(window.close_requested);
   EXPECT_EQ(app.focus, 0u);
   EXPECT_EQ(app.status, "Settings saved to config.ini");
   EXPECT_EQ(load_game_config(fixture.game).save_slot, 3u);
@@ -214,18 +222,19 @@ TEST(PlayPage, AFailedLaunchStaysOpenWithTheErrorAndPlayWhileBusyDoesNothing) {
   LauncherApp app = fixture.create();  // its start check is still running
   ASSERT_TRUE(app.busy);
   app.focus = 4;
-  PageDriver driver(app);
-  driver.click("PLAY VELLOMAR");
+  PageWindow window;
+  window.settle(app);
+  click_label(window, app, "\u25b6   PLAY VELLOMAR");
   EXPECT_EQ(app.focus, 0u);
-  EXPECT_FALSE(driver.close_requested());
+  EXPECT_FALSE(window.close_requested);
   EXPECT_EQ(app.status, "Launcher v1.0.0 \u2022 Ready");
   EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
   EXPECT_FALSE(std::filesystem::exists(fixture.dir / "launcher.json"));
 
   FrameContext frame;
   app.apply_worker_message(CheckDone{fail("offline")}, frame);
-  driver.click("PLAY VELLOMAR");
-  EXPECT_FALSE(driver.close_requested());
+  click_label(window, app, "\u25b6   PLAY VELLOMAR");
+  EXPECT_FALSE(window.close_requested);
   EXPECT_EQ(app.status, "Burnout_PC.exe not found in " + fixture.game.string() +
                             ". Run Updates to download the latest runtime.");
   EXPECT_TRUE(app.status_is_error);
@@ -264,29 +273,30 @@ TEST(PlayPage, PlayInstallsAKnownUpdateFirstAndStartsTheGameOnlyAfterItSucceeded
     LauncherApp app = idle_app(fixture, check);
     ASSERT_TRUE(app.prefs.auto_update);
     size_t started = fixture.threads->bodies.size();
-    PageDriver driver(app);
+    PageWindow window;
+    window.settle(app);
 
-    driver.click("PLAY VELLOMAR");
+    click_label(window, app, "\u25b6   PLAY VELLOMAR");
     EXPECT_TRUE(app.busy);
     EXPECT_TRUE(app.launch_after_update);
     EXPECT_EQ(app.progress_text, "Downloading runtime v2.0.0...");
     ASSERT_EQ(fixture.threads->bodies.size(), started + 1);
     EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));  // nothing saved yet
-    EXPECT_FALSE(driver.close_requested());
+    EXPECT_FALSE(window.close_requested);
 
     fixture.threads->bodies.back()();  // the installation, run to its end on this thread
-    driver.frame();
+    window.frame(app);
     EXPECT_FALSE(app.busy);
     EXPECT_FALSE(app.launch_after_update);
     if (succeeds) {
-      EXPECT_TRUE(driver.close_requested());
+      EXPECT_TRUE(window.close_requested);
       EXPECT_EQ(read_text(fixture.game / "README"), "Vellomar runtime\n");
       EXPECT_EQ(app.status, "Settings saved to config.ini");
       std::optional<testing::GameRun> run = wait_for_game_run(fixture.game);
       ASSERT_TRUE(run);
       EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "1"}));
     } else {
-      EXPECT_FALSE(driver.close_requested());
+      EXPECT_FALSE(window.close_requested);
       EXPECT_TRUE(app.status.starts_with("Runtime update failed: ")) << app.status;
       EXPECT_TRUE(app.status_is_error);
       EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
@@ -314,9 +324,10 @@ TEST(PlayPage, PlayLaunchesAtOnceWithoutAutoUpdateOrAKnownUpdate) {
     LauncherApp app = idle_app(fixture, c.check,
                                [&](AppStartArgs& args) { args.prefs.auto_update = c.auto_update; });
     size_t started = fixture.threads->bodies.size();
-    PageDriver driver(app);
-    driver.click("PLAY VELLOMAR");
-    EXPECT_TRUE(driver.close_requested());
+    PageWindow window;
+    window.settle(app);
+    click_label(window, app, "\u25b6   PLAY VELLOMAR");
+    EXPECT_TRUE(window.close_requested);
     EXPECT_FALSE(app.launch_after_update);
     EXPECT_EQ(fixture.threads->bodies.size(), started);
     EXPECT_TRUE(wait_for_game_run(fixture.game));

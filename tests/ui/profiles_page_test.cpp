@@ -8,15 +8,18 @@
 #include "app_fixture.h"
 #include "config/game_config.h"
 #include "config/save_slots.h"
-#include "page_driver.h"
+#include "page_clicks.h"
+#include "page_window.h"
 
 namespace vellomar {
 namespace {
 
 using testing::AppFixture;
+using testing::click_label;
+using testing::click_on_line_of;
 using testing::FoundText;
 using testing::names_in;
-using testing::PageDriver;
+using testing::PageWindow;
 using testing::read_text;
 using testing::rgb;
 using testing::ScreenProbe;
@@ -53,13 +56,21 @@ std::string card_line(const ScreenProbe& drawn, std::string_view heading) {
 
 TEST(ProfilesPage, ShowsEachSlotWithTheButtonsItsStateAllows) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
+  PageWindow window;
+  window.settle(*f.app);
   ScreenProbe drawn;
   const std::vector<ProfileSlot>& slots = f.app->slots;
 
   FoundText title = drawn.only("MULTI-USER SAVE SLOTS & LICENSE NAMES");
   EXPECT_EQ(title.colour, rgb(0xff8a1c));
-  EXPECT_EQ(drawn.find("Each slot stores its own Profile.sav").at(0).colour, rgb(0xa5b4cd));
+  // The description, wrapped below the title.
+  std::string description = drawn.line_between(title.max.y + 4, title.max.y + 20);
+  EXPECT_TRUE(description.starts_with("Each slot stores its own Profile.sav")) << description;
+  for (const testing::FoundGlyph& glyph : drawn.glyphs()) {
+    if (glyph.min.y > title.max.y + 4 && glyph.max.y < title.max.y + 20) {
+      EXPECT_EQ(glyph.colour, rgb(0xa5b4cd));
+    }
+  }
 
   EXPECT_EQ(card_line(drawn, "\u25cf ACTIVE 1"),
             "\u25cf ACTIVE 1 Kim " + slots[0].label + " (2 KB) Rename Duplicate Delete");
@@ -80,27 +91,28 @@ TEST(ProfilesPage, ShowsEachSlotWithTheButtonsItsStateAllows) {
 
   // Slot 3 active without a save: Rename alone.
   f.app->game_config.save_slot = 3;
-  driver.frame();
+  window.frame(*f.app);
   EXPECT_EQ(card_line(ScreenProbe(), "\u25cf ACTIVE 3"),
             "\u25cf ACTIVE 3 Lee Empty \u2014 New Career Rename");
 }
 
 TEST(ProfilesPage, UseSlotSavesAndSaysSoUnlessTheSaveFailed) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
-  driver.click_on_line_of("SLOT 3", "Use Slot");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 3", "Use Slot");
   EXPECT_EQ(f.app->game_config.save_slot, 3u);
   EXPECT_EQ(f.app->focus, 2u);
   EXPECT_EQ(f.app->status, "Switched active profile to Save Slot 3");
   EXPECT_FALSE(f.app->status_is_error);
   EXPECT_EQ(load_game_config(f.game).save_slot, 3u);
   EXPECT_TRUE(std::filesystem::exists(f.fixture.dir / "launcher.json"));
-  driver.frame();
+  window.frame(*f.app);
   EXPECT_EQ(ScreenProbe().find("\u25cf ACTIVE 3").size(), 1u);
 
   ::chmod((f.game / "config.ini").c_str(), 0444);
   std::string before = read_text(f.game / "config.ini");
-  driver.click_on_line_of("SLOT 2", "Use Slot");
+  click_on_line_of(window, *f.app, "SLOT 2", "Use Slot");
   EXPECT_EQ(f.app->game_config.save_slot, 2u);
   EXPECT_EQ(f.app->status, "Failed saving config.ini: Permission denied (os error 13)");
   EXPECT_TRUE(f.app->status_is_error);
@@ -109,8 +121,9 @@ TEST(ProfilesPage, UseSlotSavesAndSaysSoUnlessTheSaveFailed) {
 
 TEST(ProfilesPage, RenameOpensTheEditorWithTheSlotsName) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
-  driver.click_on_line_of("SLOT 3", "Rename");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 3", "Rename");
   EXPECT_TRUE(f.app->name_editor.open);
   EXPECT_EQ(f.app->name_editor.slot, 3u);
   EXPECT_EQ(f.app->name_editor.buffer, "Lee");
@@ -119,8 +132,9 @@ TEST(ProfilesPage, RenameOpensTheEditorWithTheSlotsName) {
 
 TEST(ProfilesPage, DuplicateCopiesBothFilesIntoTheFirstEmptySlot) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
-  driver.click_on_line_of("SLOT 2", "Duplicate");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 2", "Duplicate");
   EXPECT_EQ(f.app->status, "Copied Slot 2 save into Slot 3");
   EXPECT_FALSE(f.app->status_is_error);
   EXPECT_EQ(read_text(f.slot(3) / "Profile.sav"), std::string(1023, '2'));
@@ -129,14 +143,14 @@ TEST(ProfilesPage, DuplicateCopiesBothFilesIntoTheFirstEmptySlot) {
   EXPECT_EQ(names_in(f.slot(3)),
             (std::vector<std::string>{"Profile.ext.sav", "Profile.sav", "slot.ini"}));
   EXPECT_TRUE(f.app->slots[2].has_save);  // scanned again
-  driver.frame();
+  window.frame(*f.app);
   EXPECT_EQ(card_line(ScreenProbe(), "SLOT 3"),
             "SLOT 3 Lee " + f.app->slots[2].label + " (0 KB) Use Slot Rename Duplicate Delete");
 
   // Slot 1 has no extra file: slot 4 gets none either.
   write_text(f.slot(4) / "Profile.ext.sav", "old extra of four");
   f.app->slots = scan_save_slots(f.game);
-  driver.click_on_line_of("\u25cf ACTIVE 1", "Duplicate");
+  click_on_line_of(window, *f.app, "\u25cf ACTIVE 1", "Duplicate");
   EXPECT_EQ(f.app->status, "Copied Slot 1 save into Slot 4");
   EXPECT_EQ(names_in(f.slot(4)), std::vector<std::string>{"Profile.sav"});
 }
@@ -174,8 +188,9 @@ TEST(ProfilesPage, DuplicateShowsEachFailureAsAnError) {
     c.arrange(f);
     if (c.rescan) f.app->slots = scan_save_slots(f.game);
     std::vector<ProfileSlot> before = f.app->slots;
-    PageDriver driver(*f.app);
-    driver.click_on_line_of("SLOT 2", "Duplicate");
+    PageWindow window;
+    window.settle(*f.app);
+    click_on_line_of(window, *f.app, "SLOT 2", "Duplicate");
     EXPECT_EQ(f.app->status, c.status);
     EXPECT_TRUE(f.app->status_is_error);
     EXPECT_EQ(f.app->slots, before);
@@ -186,11 +201,12 @@ TEST(ProfilesPage, DuplicateShowsEachFailureAsAnError) {
 
 TEST(ProfilesPage, DeleteAsksFirstAndCancelKeepsTheSave) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
-  driver.click_on_line_of("SLOT 2", "Delete");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 2", "Delete");
   EXPECT_EQ(f.app->pending_delete, 2u);
   EXPECT_TRUE(std::filesystem::exists(f.slot(2) / "Profile.sav"));
-  driver.frame();
+  window.frame(*f.app);
   ScreenProbe drawn;
   drawn.only("CONFIRM DELETE SAVE");
   FoundText question =
@@ -201,33 +217,34 @@ TEST(ProfilesPage, DeleteAsksFirstAndCancelKeepsTheSave) {
   EXPECT_GT(cancel.min.x, confirm.max.x);
   EXPECT_NEAR(question.centre().x, 510, 40);  // the window sits in the middle of the screen
 
-  driver.click("Cancel (B / Circle)");
+  click_label(window, *f.app, "Cancel (B / Circle)");
   EXPECT_FALSE(f.app->pending_delete);
   EXPECT_EQ(read_text(f.slot(2) / "Profile.sav"), std::string(1023, '2'));
   EXPECT_EQ(read_text(f.slot(2) / "Profile.ext.sav"), "extra of two");
-  driver.frame();
+  window.frame(*f.app);
   EXPECT_TRUE(ScreenProbe().find("CONFIRM DELETE SAVE").empty());
 
-  driver.click_on_line_of("SLOT 2", "Delete");
-  driver.click("Delete (A / Cross)");
+  click_on_line_of(window, *f.app, "SLOT 2", "Delete");
+  click_label(window, *f.app, "Delete (A / Cross)");
   EXPECT_FALSE(f.app->pending_delete);
   EXPECT_EQ(f.app->status, "Deleted save in Slot 2");
   EXPECT_FALSE(f.app->status_is_error);
   EXPECT_TRUE(names_in(f.slot(2)).empty());
   EXPECT_EQ(read_text(f.slot(1) / "Profile.sav"), std::string(2048, '1'));
   EXPECT_FALSE(f.app->slots[1].has_save);
-  driver.frame();
+  window.frame(*f.app);
   EXPECT_EQ(card_line(ScreenProbe(), "SLOT 2"),
             "SLOT 2 You (Default) Empty \u2014 New Career Use Slot Rename");
 }
 
 TEST(ProfilesPage, ConfirmingTheDeletionOfAVanishedSaveShowsTheErrorWithoutRescanning) {
   ProfilesFixture f;
-  PageDriver driver(*f.app);
-  driver.click_on_line_of("SLOT 2", "Delete");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 2", "Delete");
   std::filesystem::remove(f.slot(2) / "Profile.sav");
   std::filesystem::remove(f.slot(2) / "Profile.ext.sav");
-  driver.click("Delete (A / Cross)");
+  click_label(window, *f.app, "Delete (A / Cross)");
   EXPECT_FALSE(f.app->pending_delete);
   EXPECT_EQ(f.app->status, "Slot 2 is already empty");
   EXPECT_TRUE(f.app->status_is_error);
