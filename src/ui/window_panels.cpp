@@ -46,10 +46,10 @@ float draw_bar(const char* id, uint32_t fill, ImVec2 margin, bool at_bottom,
   ImVec2 pos = ImGui::GetWindowPos();
   ImVec2 size = ImGui::GetWindowSize();
   // The separator on the edge towards the page.
-  float edge = at_bottom ? pos.y + 0.5f : pos.y + size.y - 0.5f;
+  float edge = at_bottom ? pos.y : pos.y + size.y - 1;
   ImGui::GetWindowDrawList()->PushClipRectFullScreen();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, edge), ImVec2(pos.x + size.x, edge),
-                                      rgb(kSeparatorColour), 1.0f);
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(pos.x, edge), ImVec2(pos.x + size.x, edge + 1),
+                                            rgb(kSeparatorColour));
   ImGui::GetWindowDrawList()->PopClipRect();
   ImGui::End();
   return size.y;
