@@ -1,0 +1,126 @@
+// The real launcher window on a virtual display of the test's own, driven by key presses
+// alone: no mouse click, no gamepad. What the keys did is read from the files they wrote.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/game_config.h"
+#include "config/launcher_prefs.h"
+#include "config/save_slots.h"
+#include "support/background_program.h"
+#include "support/fake_game.h"
+#include "support/test_support.h"
+#include "support/virtual_display.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProgram;
+using testing::TempDir;
+using testing::VirtualDisplay;
+using testing::write_text;
+
+// Waits until `done` holds, looking every 50 ms; false when 20 s pass first.
+bool eventually(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The launcher on its own display, with the recording stand-in game in its game folder. The
+// manifest address refuses connections, so the start-up check ends at once, offline.
+struct KeyboardDrivenWindow {
+  TempDir dir;
+  std::filesystem::path bin = dir / "bin";
+  std::filesystem::path game = dir / "game";
+  VirtualDisplay display;
+  std::unique_ptr<BackgroundProgram> program;
+  std::string window_id;
+
+  KeyboardDrivenWindow() {
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(game);
+    testing::install_fake_game(game);
+    std::filesystem::path launcher = testing::install_launcher_copy(bin);
+    write_text(bin / "launcher.json",
+               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
+    testing::RunOptions options{.working_dir = dir.path(),
+                                .environment = {{"DISPLAY", display.name()}},
+                                .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    program = std::make_unique<BackgroundProgram>(
+        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
+    if (!display.wait_for_window("Vellomar Launcher", 30s))
+      throw std::runtime_error("the window did not appear");
+    testing::ProgramRun search =
+        testing::run_program("/usr/bin/xdotool", {"search", "--name", "^Vellomar Launcher$"},
+                             {.environment = {{"DISPLAY", display.name()}}});
+    window_id = search.out.substr(0, search.out.find('\n'));
+    // Without a window manager nobody gives the window the keyboard: the test does.
+    testing::run_program("/usr/bin/xdotool", {"windowfocus", "--sync", window_id},
+                         {.environment = {{"DISPLAY", display.name()}}});
+  }
+  ~KeyboardDrivenWindow() {
+    if (program) program->signal_and_wait(SIGTERM, 20s);
+  }
+
+  // Presses and releases the keys one after another, as a user would.
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"key", "--delay", "120"};
+    args.insert(args.end(), names.begin(), names.end());
+    testing::ProgramRun run = testing::run_program("/usr/bin/xdotool", args,
+                                                   {.environment = {{"DISPLAY", display.name()}}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+};
+
+TEST(KeyboardOnlyWindow, StepsASettingTypesALicenceNameAndStartsTheGame) {
+  KeyboardDrivenWindow launcher;
+
+  // E twice: PLAY, PROFILES, SETTINGS. Down to the sharpness row, Right steps it up and saves
+  // at once; Enter steps it again.
+  launcher.keys({"e", "e", "Down", "Right"});
+  EXPECT_TRUE(eventually([&] { return load_game_config(launcher.game).fsr_sharpness == 60; }));
+  launcher.keys({"Return"});
+  EXPECT_TRUE(eventually([&] { return load_game_config(launcher.game).fsr_sharpness == 70; }));
+  EXPECT_TRUE(std::filesystem::exists(launcher.bin / "launcher.json"));
+
+  // Q back to PROFILES, down to the third slot, F2 opens its editor; the typed letters (two of
+  // them tab keys elsewhere) land in the name, and Enter saves it.
+  launcher.keys({"q", "Down", "Down", "F2"});
+  launcher.keys({"q", "u", "e", "e", "n", "Return"});
+  std::filesystem::path slot_ini = slot_folder(launcher.game, 3) / "slot.ini";
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(slot_ini); }));
+  EXPECT_EQ(testing::read_text(slot_ini), "[Slot]\r\nId=3\r\nLicenseName=queen\r\n");
+  GameConfig config = load_game_config(launcher.game);
+  EXPECT_EQ(config.save_slot, 1u);  // renaming a slot does not choose it
+  EXPECT_EQ(config.fsr_sharpness, 70);
+
+  // F5 starts the game; the window closes and the launcher ends well. (A press that arrives
+  // while the start-up check still runs does nothing, so it is repeated until it acts.)
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+    launcher.keys({"F5"});
+    status = launcher.program->wait_for_exit(1s);
+  }
+  ASSERT_EQ(status, 0);
+  launcher.program.reset();
+  std::optional<testing::GameRun> run;
+  EXPECT_TRUE(
+      eventually([&] { return (run = testing::recorded_game_run(launcher.game)).has_value(); }));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "1"}));
+}
+
+}  // namespace
+}  // namespace vellomar
