@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,18 @@ Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return fail(last_os_error_text());
   std::string contents;
   char buffer[65536];
   while (true) {
-    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (contents.size() > size_limit) {
+      ::close(descriptor);
+      return fail("File too large: more than " + std::to_string(size_limit) + " bytes");
+    }
+    uint64_t wanted = std::min<uint64_t>(sizeof buffer, size_limit - contents.size() + 1);
+    ssize_t count = ::read(descriptor, buffer, static_cast<size_t>(wanted));
     if (count < 0) {
       if (errno == EINTR) continue;
       std::string error = last_os_error_text();

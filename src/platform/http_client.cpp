@@ -373,6 +373,14 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
     if (!answered) return fail(answered.error() + redirected_from);
     if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
       return fail(transport_error_text(*transfer) + redirected_from);
+    // A connection that closed before the blank line ending the headers gave no response at
+    // all, whatever the library made of the part that came.
+    if (transfer->done && !transfer->headers_done && !transfer->body_started) {
+      return fail(
+          "Connection Broken: the connection closed before the end of the response "
+          "headers" +
+          redirected_from);
+    }
 
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);

@@ -23,8 +23,7 @@ constexpr size_t kCopyBufferSize = 64 * 1024;
 // Streams one entry into its staging file, then moves that onto the target. Every failure
 // after the staging file was created removes it again.
 Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem::path& target,
-                          std::optional<uint32_t> recorded_permissions,
-                          std::vector<char>& buffer) {
+                          std::optional<uint32_t> recorded_permissions, std::vector<char>& buffer) {
   if (Result<void> folder = platform::create_folders(target.parent_path()); !folder) return folder;
 
   std::filesystem::path staging = staging_path(target);
@@ -70,8 +69,7 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir,
-                                     ProgressSink& sink) {
+                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
   auto say = [&](float fraction) { sink.report(kExtractingRuntimeText, fraction); };
   say(kExtractionStartFraction);
 
@@ -98,7 +96,10 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
       if (names_directory(*name)) {
         if (Result<void> made = platform::create_folders(target); !made) return made;
       } else {
-        if (Result<void> written = extract_file(*entry, target, archive->entry_unix_permissions(index), buffer); !written) return written;
+        if (Result<void> written =
+                extract_file(*entry, target, archive->entry_unix_permissions(index), buffer);
+            !written)
+          return written;
       }
       say(extraction_fraction(position, count));
     }

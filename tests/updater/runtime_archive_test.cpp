@@ -46,7 +46,8 @@ struct RecordingSink : ProgressSink {
   }
   std::vector<float> fractions() const {
     std::vector<float> values;
-    for (const Report& report : reports) values.push_back(report.fraction);
+    for (const Report& report : reports)
+      values.push_back(report.fraction);
     return values;
   }
 };
@@ -64,9 +65,7 @@ struct Installation {
     std::filesystem::copy_file(zip_fixtures_dir() / fixture, archive);
   }
 
-  Result<void> extract() {
-    return extract_runtime_archive(archive, game, sink);
-  }
+  Result<void> extract() { return extract_runtime_archive(archive, game, sink); }
 
   // The fractions reported, each checked to carry the extraction text.
   std::vector<float> fractions() const {
