@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +54,10 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
       ::close(descriptor);
       return fail("File too large: more than " + std::to_string(size_limit) + " bytes");
     }
-    uint64_t wanted = std::min<uint64_t>(sizeof buffer, size_limit - contents.size() + 1);
-    ssize_t count = ::read(descriptor, buffer, static_cast<size_t>(wanted));
+    // One byte beyond the limit is enough to know the file is too large.
+    uint64_t room = size_limit - contents.size();
+    size_t wanted = room >= sizeof buffer ? sizeof buffer : static_cast<size_t>(room) + 1;
+    ssize_t count = ::read(descriptor, buffer, wanted);
     if (count < 0) {
       if (errno == EINTR) continue;
       std::string error = last_os_error_text();
