@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include "base/decimal.h"
 #include "base/text.h"
 
 namespace vellomar::platform {
@@ -99,10 +100,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     // A new response begins (an interim 1xx answer may come first): keep only its headers.
     transfer->headers.clear();
+    // "HTTP/1.1 200 OK": the three digits after the first space; 0 when they are not there.
     size_t space = line.find(' ');
-    transfer->block_status = space == std::string_view::npos
-                                 ? 0
-                                 : std::atoi(std::string(line.substr(space + 1)).c_str());
+    std::string_view code = space == std::string_view::npos ? "" : line.substr(space + 1, 3);
+    transfer->block_status = static_cast<int>(parse_decimal_digits(code).value_or(0));
     return bytes;
   }
   if (line == "\r\n" || line == "\n") {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -31,16 +32,7 @@ uint64_t parse_content_length(const std::optional<std::string>& value) {
   if (!value) return 0;
   std::string_view digits = *value;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return 0;
-  uint64_t total = 0;
-  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (total > (kMax - digit) / 10) return 0;
-    total = total * 10 + digit;
-  }
-  return total;
+  return parse_decimal_digits(digits).value_or(0);
 }
 
 Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
