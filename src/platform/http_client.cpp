@@ -63,9 +63,14 @@ namespace {
 
 using Transfer = HttpResponse::Transfer;
 
-void initialise_library_once() {
+Result<void> initialise_library_once() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK)
+    return fail(std::string("Transport Failed: the HTTP library did not start: ") +
+                curl_easy_strerror(code));
+  return {};
 }
 
 std::string_view trim_http_whitespace(std::string_view text) {
@@ -196,7 +201,10 @@ Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
     }
     auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.read_timeout - waited);
     int wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
-    curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
+    if (CURLMcode polled = curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
+        polled != CURLM_OK) {
+      return fail(std::string("Transport Failed: ") + curl_multi_strerror(polled));
+    }
   }
 }
 
@@ -213,29 +221,41 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
   CURL* easy = transfer->easy;
   curl_blob roots{const_cast<char*>(settings.root_certificates_pem.data()),
                   settings.root_certificates_pem.size(), CURL_BLOB_COPY};
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(settings.connect_timeout.count()));
+  // The library refuses a value it cannot take (a text too long, a feature it was built
+  // without); a request made without one of these settings must not go out.
+  Result<void> set = {};
+  auto option = [&](CURLoption name, const char* shown, auto value) {
+    if (!set) return;
+    CURLcode code = curl_easy_setopt(easy, name, value);
+    if (code != CURLE_OK) {
+      set = fail(std::string("Transport Failed: the HTTP library refused the ") + shown +
+                 " setting: " + curl_easy_strerror(code));
+    }
+  };
+  option(CURLOPT_ERRORBUFFER, "error buffer", transfer->error_buffer);
+  option(CURLOPT_URL, "URL", url.c_str());
+  option(CURLOPT_PROTOCOLS_STR, "protocol", "http,https");
+  option(CURLOPT_FOLLOWLOCATION, "redirect", 0L);
+  option(CURLOPT_USERAGENT, "user agent", settings.user_agent.c_str());
+  option(CURLOPT_CONNECTTIMEOUT_MS, "connect time-out",
+         static_cast<long>(settings.connect_timeout.count()));
   // No proxy, whatever the environment says.
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  option(CURLOPT_PROXY, "proxy", "");
+  option(CURLOPT_NOPROXY, "proxy", "*");
+  option(CURLOPT_SSLVERSION, "TLS version", static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  option(CURLOPT_SSL_VERIFYPEER, "certificate check", 1L);
+  option(CURLOPT_SSL_VERIFYHOST, "certificate check", 2L);
   // Only the given roots: no bundle file, no certificate folder of the machine.
-  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  option(CURLOPT_CAINFO, "root certificate", static_cast<const char*>(nullptr));
+  option(CURLOPT_CAPATH, "root certificate", static_cast<const char*>(nullptr));
+  option(CURLOPT_CAINFO_BLOB, "root certificate", &roots);
+  option(CURLOPT_NOSIGNAL, "signal", 1L);
+  option(CURLOPT_BUFFERSIZE, "buffer size", 65536L);
+  option(CURLOPT_WRITEFUNCTION, "body", on_body);
+  option(CURLOPT_WRITEDATA, "body", static_cast<void*>(transfer.get()));
+  option(CURLOPT_HEADERFUNCTION, "header", on_header);
+  option(CURLOPT_HEADERDATA, "header", static_cast<void*>(transfer.get()));
+  if (!set) return fail(set.error());
   if (curl_multi_add_handle(transfer->multi, easy) != CURLM_OK)
     return fail("Transport Failed: the HTTP library could not start a transfer");
   return transfer;
@@ -279,7 +299,7 @@ bool is_loopback_host(std::string host) {
 }  // namespace
 
 Result<void> check_transport_allowed(std::string_view url) {
-  initialise_library_once();
+  if (Result<void> started = initialise_library_once(); !started) return started;
   std::string text(url);
   CURLU* parsed = curl_url();
   if (parsed == nullptr) return fail("Bad Url: cannot read " + text);
@@ -334,7 +354,10 @@ Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
     if (transfer.paused) {
       // Hands over the piece the library held back; it may arrive within this call.
       transfer.paused = false;
-      curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+      if (CURLcode code = curl_easy_pause(transfer.easy, CURLPAUSE_CONT); code != CURLE_OK) {
+        transfer.read_error = std::string("Transport Failed: ") + curl_easy_strerror(code);
+        return fail(*transfer.read_error);
+      }
     }
     if (!transfer.has_pending() && !transfer.done) {
       Result<void> waited = pump(transfer, [&] { return transfer.has_pending(); });
@@ -358,7 +381,7 @@ Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
 HttpClient::HttpClient(HttpClientSettings settings) : settings_(std::move(settings)) {}
 
 Result<HttpResponse> HttpClient::get(std::string_view url) const {
-  initialise_library_once();
+  if (Result<void> started = initialise_library_once(); !started) return fail(started.error());
   const std::string first_url(url);
   std::string current = first_url;
   for (int redirects = 0;; ++redirects) {
@@ -384,7 +407,11 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
     }
 
     long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (CURLcode code = curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        code != CURLE_OK) {
+      return fail(std::string("Bad Response: no status: ") + curl_easy_strerror(code) +
+                  redirected_from);
+    }
     std::optional<std::string> location = find_header(transfer->headers, "Location");
     if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
       if (redirects >= settings_.max_redirects) {

@@ -52,8 +52,9 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
   if (!file) return fail("Cannot create " + temporary.string() + ": " + file.error());
 
+  Result<platform::Sha256> digest = platform::Sha256::create();
+  if (!digest) return fail(digest.error());
   std::vector<char> buffer(kReadSize, 0);
-  platform::Sha256 digest;
   uint64_t received = 0;
   while (true) {
     Result<size_t> count = response->read(buffer.data(), buffer.size());
@@ -62,13 +63,15 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
     std::string_view piece(buffer.data(), *count);
     if (Result<void> written = file->write_all(piece); !written)
       return fail("Write error: " + written.error());
-    digest.update(piece);
+    if (Result<void> hashed = digest->update(piece); !hashed) return fail(hashed.error());
     received += *count;
     if (on_chunk) on_chunk(received, total);
   }
   if (Result<void> closed = file->close(); !closed) return fail("Write error: " + closed.error());
 
-  std::string computed = digest.finish_hex();
+  Result<std::string> finished = digest->finish_hex();
+  if (!finished) return fail(finished.error());
+  const std::string& computed = *finished;
   if (!digest_matches(expected_sha256, computed)) {
     (void)platform::remove_file(temporary);
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);
