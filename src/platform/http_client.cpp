@@ -272,7 +272,7 @@ std::optional<std::string> find_header(
 // A redirect target, which may be relative, as a whole URL.
 Result<std::string> resolve_reference(const std::string& base, const std::string& reference) {
   CURLU* url = curl_url();
-  if (url == nullptr) return fail("Bad Url: cannot read " + reference);
+  if (url == nullptr) return fail("Bad Url: cannot read " + replace_invalid_utf8(reference));
   CURLUcode code = curl_url_set(url, CURLUPART_URL, base.c_str(), 0);
   if (code == CURLUE_OK) code = curl_url_set(url, CURLUPART_URL, reference.c_str(), 0);
   char* whole = nullptr;
@@ -281,7 +281,8 @@ Result<std::string> resolve_reference(const std::string& base, const std::string
   curl_free(whole);
   curl_url_cleanup(url);
   if (code != CURLUE_OK)
-    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " + reference);
+    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " +
+                replace_invalid_utf8(reference));
   return result;
 }
 
@@ -381,26 +382,28 @@ Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
 HttpClient::HttpClient(HttpClientSettings settings) : settings_(std::move(settings)) {}
 
 Result<HttpResponse> HttpClient::get(std::string_view url) const {
-  if (Result<void> started = initialise_library_once(); !started) return fail(started.error());
+  // URLs of redirects are the server's bytes: the texts leave in the display form.
+  auto failed = [](const std::string& text) { return fail(replace_invalid_utf8(text)); };
+  if (Result<void> started = initialise_library_once(); !started) return failed(started.error());
   const std::string first_url(url);
   std::string current = first_url;
   for (int redirects = 0;; ++redirects) {
     std::string redirected_from = redirects > 0 ? " (redirected from " + first_url + ")" : "";
     if (Result<void> allowed = check_transport_allowed(current); !allowed)
-      return fail(allowed.error() + redirected_from);
+      return failed(allowed.error() + redirected_from);
 
     Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_);
-    if (!started) return fail(started.error());
+    if (!started) return failed(started.error());
     std::unique_ptr<Transfer> transfer = std::move(started.value());
     Result<void> answered =
         pump(*transfer, [&] { return transfer->headers_done || transfer->body_started; });
-    if (!answered) return fail(answered.error() + redirected_from);
+    if (!answered) return failed(answered.error() + redirected_from);
     if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
-      return fail(transport_error_text(*transfer) + redirected_from);
+      return failed(transport_error_text(*transfer) + redirected_from);
     // A connection that closed before the blank line ending the headers gave no response at
     // all, whatever the library made of the part that came.
     if (transfer->done && !transfer->headers_done && !transfer->body_started) {
-      return fail(
+      return failed(
           "Connection Broken: the connection closed before the end of the response "
           "headers" +
           redirected_from);
@@ -409,22 +412,22 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
     long status = 0;
     if (CURLcode code = curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
         code != CURLE_OK) {
-      return fail(std::string("Bad Response: no status: ") + curl_easy_strerror(code) +
-                  redirected_from);
+      return failed(std::string("Bad Response: no status: ") + curl_easy_strerror(code) +
+                    redirected_from);
     }
     std::optional<std::string> location = find_header(transfer->headers, "Location");
     if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
       if (redirects >= settings_.max_redirects) {
-        return fail("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
-                    ") redirects followed" + redirected_from);
+        return failed("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
+                      ") redirects followed" + redirected_from);
       }
       Result<std::string> target = resolve_reference(current, *location);
-      if (!target) return fail(target.error() + redirected_from);
+      if (!target) return failed(target.error() + redirected_from);
       current = std::move(target.value());
       continue;
     }
     if (status >= 400)
-      return fail(current + ": status code " + std::to_string(status) + redirected_from);
+      return failed(current + ": status code " + std::to_string(status) + redirected_from);
 
     transfer->status = static_cast<int>(status);
     HttpResponse response;

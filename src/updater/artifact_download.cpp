@@ -50,7 +50,8 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   }
   std::filesystem::path temporary = download_temp_path(dest);
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
-  if (!file) return fail("Cannot create " + temporary.string() + ": " + file.error());
+  if (!file)
+    return fail("Cannot create " + replace_invalid_utf8(temporary.string()) + ": " + file.error());
 
   Result<platform::Sha256> digest = platform::Sha256::create();
   if (!digest) return fail(digest.error());
