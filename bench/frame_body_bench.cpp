@@ -56,13 +56,20 @@ int main(int argc, char** argv) {
   std::filesystem::path game = std::filesystem::temp_directory_path() / "vellomar-frame-bench";
   std::filesystem::create_directories(game);
 
+  // What the launcher does before its first frame beyond what any window does: its fonts and
+  // its state (settings, slots, runtime label, gamepads).
+  Clock::time_point fonts_start = Clock::now();
   start_context(true);
+  double fonts_ms = std::chrono::duration<double, std::milli>(Clock::now() - fonts_start).count();
+  Clock::time_point app_start = Clock::now();
   auto [window_side, start_side] = vellomar::RestartRequest::create();
   vellomar::AppStartArgs args{
       .game_dir = game, .prefs_path = game / "launcher.json", .restart = std::move(window_side)};
   // Workers are not started: the frame is measured with the busy overlay of the start check.
   vellomar::LauncherApp app = vellomar::create_launcher_app(
       std::move(args), [](std::function<void()>) -> vellomar::Result<void> { return {}; });
+  double app_ms = std::chrono::duration<double, std::milli>(Clock::now() - app_start).count();
+  std::printf("startup fonts_ms=%.1f app_ms=%.1f\n", fonts_ms, app_ms);
   app.progress_text = "Downloading runtime v2.0.0 (128.0 MB / 256.0 MB)...";
   app.progress = 0.4f;
   print("launcher_busy", time_frames(frames, [&] {

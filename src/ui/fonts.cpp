@@ -18,12 +18,12 @@ namespace {
 
 constexpr float kSizes[] = {9, 12, 12.5f, 13, 14, 14.5f, 15, 16, 17, 18, 20, 22, 26};
 
-// Latin-1 and Latin Extended-A, the punctuation of the window's own texts (• — … among them),
+// Latin-1, the punctuation of the window's own texts (• — … among them),
 // the three shapes it uses (● ▶ ◀) and the replacement character that stands for bytes that
 // are not UTF-8. Every size gets the same set; text from outside shows what these have. The
 // set is kept small because every glyph is rasterised at every size before the first frame.
 constexpr ImWchar kGlyphRanges[] = {
-    0x0020, 0x017F,  // Basic Latin, Latin-1, Latin Extended-A
+    0x0020, 0x00FF,  // Basic Latin and Latin-1
     0x2010, 0x2027,  // dashes, quotation marks, bullet, ellipsis
     0x2030, 0x203A,  // per mille, primes, angle quotation marks
     0x20AC, 0x20AC,  // euro sign

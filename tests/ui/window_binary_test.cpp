@@ -229,8 +229,8 @@ TEST(LauncherWindow, AnArmedLauncherUpdateSwapsClosesAndStartsTheNewBuildOnce) {
       EXPECT_FALSE(std::filesystem::exists(record));
       ASSERT_FALSE(window->lines().empty());
       EXPECT_EQ(window->lines().back(),
-                "[vellomar] The launcher was updated, but the new launcher could not be started: "
-                "No such file or directory (os error 2)");
+                "[vellomar] The launcher update was installed, but the new launcher could not be "
+                "started: No such file or directory (os error 2)");
     }
   }
 }
