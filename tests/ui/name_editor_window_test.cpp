@@ -165,6 +165,17 @@ TEST_F(NameEditorWindow, TheTextFieldKeepsOnlyACleanNameOfAtMost24Characters) {
   window.press_key(app, ImGuiKey_Backspace);
   EXPECT_EQ(app.name_editor.buffer, "Kim LeeX" + std::string(15, 'z'));
 
+  // A paste takes what fits.
+  window.press_key(app, ImGuiKey_A, true);
+  window.clipboard = std::string(30, 'y');
+  window.press_key(app, ImGuiKey_V, true);
+  EXPECT_EQ(app.name_editor.buffer, std::string(24, 'y'));
+  window.press_key(app, ImGuiKey_Backspace);
+  window.press_key(app, ImGuiKey_Backspace);
+  window.clipboard = "ABCDEF";
+  window.press_key(app, ImGuiKey_V, true);
+  EXPECT_EQ(app.name_editor.buffer, std::string(22, 'y') + "AB");
+
   // Pasted over the whole text.
   window.press_key(app, ImGuiKey_A, true);
   window.clipboard = "Andr\u00e9 Ng";

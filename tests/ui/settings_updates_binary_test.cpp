@@ -37,7 +37,7 @@ bool near_colour(uint32_t pixel, uint32_t colour, int tolerance = 60) {
 }
 
 // The window on its own display, started against a loopback manifest with release notes.
-struct PagesOnScreen {
+struct SettingsAndUpdatesOnScreen {
   TempDir dir;
   std::filesystem::path bin = dir / "bin";
   std::filesystem::path game = dir / "game";
@@ -51,7 +51,7 @@ struct PagesOnScreen {
   WindowGeometry window;
   int header = 0;
 
-  PagesOnScreen() {
+  SettingsAndUpdatesOnScreen() {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(game);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
@@ -74,7 +74,7 @@ struct PagesOnScreen {
       return at(shot, window.width - 60, header + 24) == kPageFill;
     });
   }
-  ~PagesOnScreen() { program->signal_and_wait(SIGTERM, 20s); }
+  ~SettingsAndUpdatesOnScreen() { program->signal_and_wait(SIGTERM, 20s); }
 
   uint32_t at(const Screenshot& shot, int x, int y) const {
     return shot.pixel(window.x + x, window.y + y);
@@ -130,8 +130,8 @@ struct PagesOnScreen {
   }
 };
 
-TEST(PagesOnScreen, SettingsShowsItsCardsAndAnArrowClickRewritesConfigIni) {
-  PagesOnScreen screen;
+TEST(SettingsAndUpdatesOnScreen, SettingsShowsItsCardsAndAnArrowClickRewritesConfigIni) {
+  SettingsAndUpdatesOnScreen screen;
   screen.open_tab(1);
   Screenshot shot = screen.display.screenshot();
   // The orange title in the top left of the page.
@@ -175,8 +175,8 @@ TEST(PagesOnScreen, SettingsShowsItsCardsAndAnArrowClickRewritesConfigIni) {
   EXPECT_TRUE(std::filesystem::exists(screen.bin / "launcher.json"));
 }
 
-TEST(PagesOnScreen, UpdatesShowsTheCheckAndItsNotesAndTheCheckBoxSavesLauncherJson) {
-  PagesOnScreen screen;
+TEST(SettingsAndUpdatesOnScreen, UpdatesShowsTheCheckAndItsNotesAndTheCheckBoxSavesLauncherJson) {
+  SettingsAndUpdatesOnScreen screen;
   screen.open_tab(0);
   Screenshot shot = screen.display.screenshot();
   // The status card first, then the check card (focused), the install card, the direct-boot
