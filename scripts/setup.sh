@@ -16,6 +16,8 @@ packages=(
   zip unzip python3 openssl curl time
   # window tests and benchmark: a virtual display, its authority, input and screenshots
   xvfb xauth xdotool imagemagick
+  # the locale sources a test builds a comma-decimal locale from
+  locales
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "ui/launcher_app.h"
 #include "ui/window_runner.h"
 #include "ui/worker_threads.h"
+#include "updater/console_update.h"
 #include "updater/launcher_restart.h"
 
 namespace vellomar {
@@ -57,9 +58,7 @@ int run_launcher_window(const StartContext& context, bool auto_update) {
   if (!restart) return leave(0);
   if (Result<void> started = restart_launcher(*restart); !started) {
     // The update is installed; only its start failed, and the user must hear of it.
-    platform::write_stderr_line(
-        "[vellomar] The launcher was updated, but the new launcher could not be started: " +
-        started.error());
+    platform::write_stderr_line(restart_failure_line(started.error()));
     return leave(1);
   }
   return leave(0);

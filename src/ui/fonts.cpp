@@ -18,17 +18,18 @@ namespace {
 
 constexpr float kSizes[] = {9, 12, 12.5f, 13, 14, 14.5f, 15, 16, 17, 18, 20, 22, 26};
 
-// Latin-1 and Latin Extended-A, Greek and Cyrillic for names from outside, the punctuation
-// and shapes of the window's own texts (• — … ● ▶ ◀ among them), and the replacement
-// character that stands for bytes that are not UTF-8.
+// Latin-1, the punctuation of the window's own texts (• — … among them),
+// the three shapes it uses (● ▶ ◀) and the replacement character that stands for bytes that
+// are not UTF-8. Every size gets the same set; text from outside shows what these have. The
+// set is kept small because every glyph is rasterised at every size before the first frame.
 constexpr ImWchar kGlyphRanges[] = {
-    0x0020, 0x017F,  // Basic Latin, Latin-1, Latin Extended-A
-    0x0370, 0x03FF,  // Greek
-    0x0400, 0x04FF,  // Cyrillic
-    0x2010, 0x205E,  // general punctuation
+    0x0020, 0x00FF,  // Basic Latin and Latin-1
+    0x2010, 0x2027,  // dashes, quotation marks, bullet, ellipsis
+    0x2030, 0x203A,  // per mille, primes, angle quotation marks
     0x20AC, 0x20AC,  // euro sign
-    0x2190, 0x21FF,  // arrows
-    0x25A0, 0x25FF,  // geometric shapes
+    0x25B6, 0x25B6,  // ▶
+    0x25C0, 0x25C0,  // ◀
+    0x25CF, 0x25CF,  // ●
     0xFFFD, 0xFFFD,  // replacement character
     0,
 };
@@ -46,8 +47,10 @@ LoadedFonts& loaded() {
 ImFont* add_font(ImGuiIO& io, const unsigned char* data, std::size_t size, float pixels) {
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // the data is a static array
-  config.OversampleH = 2;
+  // Sizes are exact and text is drawn on whole pixels, so one sample a pixel is enough.
+  config.OversampleH = 1;
   config.OversampleV = 1;
+  config.PixelSnapH = true;
   // Dear ImGui's interface takes a non-const pointer but only reads an atlas it does not own.
   return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(data), static_cast<int>(size),
                                         pixels, &config, kGlyphRanges);

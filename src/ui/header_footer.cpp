@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/widgets.h"
+#include "ui/window_strips.h"
 #include "ui/window_texts.h"
 
 namespace vellomar {
@@ -36,13 +37,25 @@ float tab_button_width(Tab tab) {
   return std::max(kTabButtonSize.x, text_extent(tab_name(tab), kTabTextSize).x + 2 * padding);
 }
 
+float brand_height() {
+  return text_extent("VELLOMAR", 26).y + ImGui::GetStyle().ItemSpacing.y +
+         text_extent("B", 12.5f).y;
+}
+
 }  // namespace
+
+float header_row_height() {
+  return std::max(brand_height(), kTabButtonSize.y);
+}
+
+float footer_row_height() {
+  return std::max(text_extent("X", 13).y, text_extent("X", 12).y);
+}
 
 void LauncherApp::draw_header() {
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImVec2 brand =
-      ImVec2(0, text_extent("VELLOMAR", 26).y + style.ItemSpacing.y + text_extent("B", 12.5f).y);
-  float row_height = std::max(brand.y, kTabButtonSize.y);
+  ImVec2 brand = ImVec2(0, brand_height());
+  float row_height = header_row_height();
   float row_top = ImGui::GetCursorPosY();
   float left = ImGui::GetCursorPosX();
 
@@ -55,8 +68,6 @@ void LauncherApp::draw_header() {
     width += tab_button_width(each);
   width += style.ItemSpacing.x * 3;
   float right = left + ImGui::GetContentRegionAvail().x;
-  ImGui::SetCursorPos(ImVec2(std::max(left, right - width), 0));
-  centre_vertically(row_top, row_height, kTabButtonSize.y);
   float x = std::max(left, right - width);
   for (Tab each : kTabs) {
     bool selected = tab == each;
@@ -77,7 +88,7 @@ void LauncherApp::draw_footer() {
   std::string hints = hint_line_text(gamepad.pad_name, gamepad.is_playstation);
   float status_height = text_extent(status, 13).y;
   ImVec2 hints_size = text_extent(hints, 12);
-  float row_height = std::max(status_height, hints_size.y);
+  float row_height = footer_row_height();
   float row_top = ImGui::GetCursorPosY();
   float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
 

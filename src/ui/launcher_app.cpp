@@ -88,7 +88,7 @@ void LauncherApp::start_update() {
 
   const std::optional<ArtifactInfo>& launcher = launcher_artifact(last_check->manifest.launcher);
   if (last_check->launcher_update_available && launcher) {
-    ArtifactInfo artifact = launcher->clone();
+    ArtifactInfo artifact = *launcher;
     busy = true;
     progress_text = "Updating launcher to v" + artifact.version + "...";
     progress = 0.05f;
@@ -99,7 +99,7 @@ void LauncherApp::start_update() {
     return;
   }
   if (last_check->runtime_update_available) {
-    ArtifactInfo artifact = last_check->manifest.runtime.clone();
+    ArtifactInfo artifact = last_check->manifest.runtime;
     busy = true;
     progress_text = "Downloading runtime v" + artifact.version + "...";
     progress = 0.05f;

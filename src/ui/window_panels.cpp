@@ -9,6 +9,7 @@
 #include "ui/launcher_app.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "ui/window_strips.h"
 
 namespace vellomar {
 namespace {
@@ -31,20 +32,18 @@ bool begin_panel(const char* id, uint32_t fill, ImVec2 margin, ImGuiWindowFlags 
   return open;
 }
 
-// A bar across the window whose height follows its content; gives that height.
-float draw_bar(const char* id, uint32_t fill, ImVec2 margin, bool at_bottom,
+// A bar across the window as high as its row and margins; gives that height.
+float draw_bar(const char* id, uint32_t fill, ImVec2 margin, bool at_bottom, float row_height,
                const std::function<void()>& content) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  float width = viewport->WorkSize.x;
-  ImVec2 anchor = at_bottom
-                      ? ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y)
-                      : viewport->WorkPos;
-  ImGui::SetNextWindowPos(anchor, ImGuiCond_Always, ImVec2(0, at_bottom ? 1.0f : 0.0f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, kMinimumBarHeight), ImVec2(width, FLT_MAX));
-  begin_panel(id, fill, margin, ImGuiWindowFlags_AlwaysAutoResize);
+  ImVec2 size(viewport->WorkSize.x, std::max(kMinimumBarHeight, row_height + 2 * margin.y));
+  ImVec2 pos =
+      at_bottom ? ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - size.y)
+                : viewport->WorkPos;
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(size);
+  begin_panel(id, fill, margin, ImGuiWindowFlags_NoScrollWithMouse);
   content();
-  ImVec2 pos = ImGui::GetWindowPos();
-  ImVec2 size = ImGui::GetWindowSize();
   // The separator on the edge towards the page.
   float edge = at_bottom ? pos.y : pos.y + size.y - 1;
   ImGui::GetWindowDrawList()->PushClipRectFullScreen();
@@ -83,10 +82,10 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
 void LauncherApp::draw_window(FrameContext& frame) {
   apply_window_theme(ImGui::GetStyle());
 
-  float header =
-      draw_bar("##vellomar_header", 0x101520, ImVec2(20, 14), false, [this] { draw_header(); });
-  float footer =
-      draw_bar("##vellomar_footer", 0x0E121C, ImVec2(20, 10), true, [this] { draw_footer(); });
+  float header = draw_bar("##vellomar_header", 0x101520, ImVec2(20, 14), false, header_row_height(),
+                          [this] { draw_header(); });
+  float footer = draw_bar("##vellomar_footer", 0x0E121C, ImVec2(20, 10), true, footer_row_height(),
+                          [this] { draw_footer(); });
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + header));

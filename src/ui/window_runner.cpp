@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -76,10 +78,44 @@ Failure sdl_failure() {
   return fail(SDL_GetError());
 }
 
-// Takes one SDL event into the frame; false when it ends the window.
-bool take_event(const SDL_Event& event, SDL_Window* window, FrameContext& frame) {
+// A fingerprint of everything a frame draws: two frames with the same fingerprint put the
+// same picture on the screen.
+uint64_t draw_fingerprint(const ImDrawData* data) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](const void* bytes, size_t size) {
+    const unsigned char* at = static_cast<const unsigned char*>(bytes);
+    for (; size >= 8; size -= 8, at += 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      hash = (hash ^ word) * 1099511628211ull;
+      hash ^= hash >> 29;
+    }
+    for (; size > 0; --size, ++at)
+      hash = (hash ^ *at) * 1099511628211ull;
+  };
+  mix(&data->DisplaySize, sizeof data->DisplaySize);
+  mix(&data->FramebufferScale, sizeof data->FramebufferScale);
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
+    mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
+    for (const ImDrawCmd& command : list->CmdBuffer) {
+      mix(&command.ClipRect, sizeof command.ClipRect);
+      mix(&command.TextureId, sizeof command.TextureId);
+      mix(&command.VtxOffset, sizeof command.VtxOffset);
+      mix(&command.IdxOffset, sizeof command.IdxOffset);
+      mix(&command.ElemCount, sizeof command.ElemCount);
+    }
+  }
+  return hash;
+}
+
+// Takes one SDL event into the frame; false when it ends the window. `stale` is set when the
+// system may have lost or changed what the window shows.
+bool take_event(const SDL_Event& event, SDL_Window* window, FrameContext& frame, bool& stale) {
   ImGui_ImplSDL2_ProcessEvent(&event);
   if (event.type == SDL_QUIT) return false;
+  if (event.type == SDL_WINDOWEVENT) stale = true;
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
       event.window.windowID == SDL_GetWindowID(window)) {
     return false;
@@ -146,20 +182,22 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
   FrameUpdate update = create();
   Clock::time_point due = Clock::now();
   bool running = true;
+  bool stale = true;                  // the window shows nothing of ours yet
+  std::optional<uint64_t> presented;  // the fingerprint of the picture on screen
   while (running) {
     FrameContext frame;
     SDL_Event event;
     // Sleep until input arrives or the repaint is due; never spin.
     if (due == Clock::time_point::max()) {
-      if (SDL_WaitEvent(&event) == 1) running = take_event(event, resources.window, frame);
+      if (SDL_WaitEvent(&event) == 1) running = take_event(event, resources.window, frame, stale);
     } else {
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
       if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(
                                                                wait.count(), 60000))) == 1)
-        running = take_event(event, resources.window, frame);
+        running = take_event(event, resources.window, frame, stale);
     }
     while (running && SDL_PollEvent(&event) == 1)
-      running = take_event(event, resources.window, frame);
+      running = take_event(event, resources.window, frame, stale);
     if (!running) break;
 
     Clock::time_point frame_start = Clock::now();
@@ -169,13 +207,20 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
     update(frame);
     ImGui::Render();
 
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(resources.window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(resources.window);
+    // Every frame runs the application, but a picture the screen already shows is not drawn
+    // again: with software OpenGL that would cost a core's worth of time while idle.
+    uint64_t fingerprint = draw_fingerprint(ImGui::GetDrawData());
+    if (stale || presented != fingerprint) {
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(resources.window, &width, &height);
+      glViewport(0, 0, width, height);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(resources.window);
+      presented = fingerprint;
+      stale = false;
+    }
 
     if (frame.close_requested) break;
     // Without a request the next frame waits for input alone.

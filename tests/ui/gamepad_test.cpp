@@ -46,6 +46,32 @@ TEST(DetectController, TakesTheFirstConnectedPad) {
   EXPECT_FALSE(without.pad_name);
 }
 
+TEST(GamepadContext, HandsOutTheFramesEventsAndKeepsTheKnownPadsCurrent) {
+  GamepadContext context =
+      GamepadContext::with_pads({{1, "Xbox Wireless Controller", true}, {2, "DualSense", true}});
+  std::deque<GamepadEvent> queue = {
+      {.kind = GamepadEvent::Kind::ButtonPressed, .pad = 2, .button = GamepadButton::South},
+      {.kind = GamepadEvent::Kind::Disconnected, .pad = 1},
+  };
+  std::optional<GamepadEvent> first = context.next_event(queue);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->kind, GamepadEvent::Kind::ButtonPressed);
+  EXPECT_EQ(first->button, GamepadButton::South);
+  EXPECT_TRUE(context.find(1)->connected);
+  std::optional<GamepadEvent> second = context.next_event(queue);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->kind, GamepadEvent::Kind::Disconnected);
+  EXPECT_FALSE(context.find(1)->connected);
+  EXPECT_FALSE(context.next_event(queue));
+
+  // After the disconnection the footer follows the pad that is still there.
+  GamepadState gamepad;
+  gamepad.context = std::move(context);
+  detect_controller(gamepad);
+  EXPECT_EQ(gamepad.pad_name, "DualSense");
+  EXPECT_TRUE(gamepad.is_playstation);
+}
+
 TEST(GamepadContext, AddsTheVariablesMappingsOnlyWhenTheyAreUtf8) {
   const std::string guid = "03000000fe1200001dd7000001000000";
   auto mapped = [&] {

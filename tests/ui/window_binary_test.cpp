@@ -47,6 +47,11 @@ struct WindowSetup {
   std::unique_ptr<BackgroundProgram> start(
       std::vector<std::pair<std::string, std::string>> env = {}) {
     env.emplace_back("DISPLAY", display.name());
+    // Mesa's software OpenGL driver leaves a few allocations behind after it has unloaded
+    // itself, where no suppression can name it; in sanitized builds the leak check of the
+    // window process is therefore off (the window's own code is leak-checked in-process by
+    // the headless tests). Address and behaviour checks stay on.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     testing::RunOptions options{.working_dir = dir.path(),
                                 .environment = std::move(env),
                                 .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
@@ -210,7 +215,7 @@ TEST(LauncherWindow, AnArmedLauncherUpdateSwapsClosesAndStartsTheNewBuildOnce) {
     std::optional<int> status = window->wait_for_exit(60s);
     ASSERT_TRUE(status) << "the window did not close";
     EXPECT_EQ(*status, c.exit_status);
-    EXPECT_EQ(read_text(setup.launcher), new_build(c.interpreter));
+    EXPECT_TRUE(read_text(setup.launcher) == new_build(c.interpreter)) << "not the new build";
     EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
                                                              "vellomar-launcher.old.exe"}));
     if (c.started) {
@@ -224,8 +229,8 @@ TEST(LauncherWindow, AnArmedLauncherUpdateSwapsClosesAndStartsTheNewBuildOnce) {
       EXPECT_FALSE(std::filesystem::exists(record));
       ASSERT_FALSE(window->lines().empty());
       EXPECT_EQ(window->lines().back(),
-                "[vellomar] The launcher was updated, but the new launcher could not be started: "
-                "No such file or directory (os error 2)");
+                "[vellomar] The launcher update was installed, but the new launcher could not be "
+                "started: No such file or directory (os error 2)");
     }
   }
 }

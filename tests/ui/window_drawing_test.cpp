@@ -96,7 +96,12 @@ TEST(WindowHeader, TheSelectedTabIsOrangeWithBlackTextAndTheOthersDark) {
 TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   AppFixture fixture;
   HeadlessWindow window;
-  LauncherApp app = settled_app(fixture, window);
+  LauncherApp app = fixture.create();
+  // The very first frame has both bars in place.
+  window.frame(app);
+  EXPECT_TRUE(window.find_text("VELLOMAR", 26));
+  EXPECT_TRUE(window.find_text(app.status, 13));
+  window.frame(app);
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
   EXPECT_EQ(window.fill_at(ImVec2(900, 600)), rgb(0x0C0F16));
