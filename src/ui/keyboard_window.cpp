@@ -3,6 +3,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/save_slots.h"
@@ -19,6 +21,7 @@ namespace {
 // the field holds a copy of its own.
 struct FieldSync {
   const std::string* name = nullptr;  // the name as the on-screen keys left it
+  size_t room = 0;                    // characters that may still go in this frame
   bool reload = false;                // the keys changed the name: the field takes it over
   bool typed = false;                 // typing or pasting changed the field in this frame
 };
@@ -32,8 +35,11 @@ int sync_field(ImGuiInputTextCallbackData* data) {
   FieldSync& sync = *static_cast<FieldSync*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
     // Only printable ASCII gets in: anything else would go with the cleaning below anyway,
-    // and this way a character is one byte, so the field's byte limit is its character limit.
-    return data->EventChar >= 0x20 && data->EventChar <= 0x7E ? 0 : 1;
+    // and this way a character is one byte. The room is counted here rather than left to the
+    // field's buffer size, which would refuse a long paste whole instead of taking what fits.
+    if (data->EventChar < 0x20 || data->EventChar > 0x7E || sync.room == 0) return 1;
+    --sync.room;
+    return 0;
   }
   if (sync.reload) {
     replace_field_text(data, *sync.name);
@@ -59,6 +65,11 @@ void draw_name_field(NameEditor& editor) {
     char shown[kLicenseNameMaxLength * 4 + 1];
     ImTextStrToUtf8(shown, sizeof shown, state->TextW.Data, state->TextW.Data + state->CurLenW);
     sync.reload = editor.buffer != shown;
+    // What is typed or pasted replaces the selection.
+    const size_t length = sync.reload ? editor.buffer.size() : size_t(state->CurLenW);
+    const size_t selected =
+        sync.reload ? 0 : size_t(std::abs(state->Stb.select_end - state->Stb.select_start));
+    sync.room = kLicenseNameMaxLength - std::min(kLicenseNameMaxLength, length - selected);
   }
 
   ImGui::PushFont(window_font(20));

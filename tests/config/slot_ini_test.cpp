@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "config/save_slots.h"
 #include "support/test_support.h"
 
@@ -57,6 +59,16 @@ TEST(WriteSlotIni, ReportsTheSystemsErrorWhenTheFolderOrFileCannotBeMade) {
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
   EXPECT_EQ(names_in(other / "Memcard"), std::vector<std::string>{"slot.ini"});
+
+  // A read-only slot.ini keeps its contents and no temporary file is left beside it.
+  TempDir third;
+  write_text(third / "Memcard/Slot2/slot.ini", "[Slot]\r\nId=2\r\nLicenseName=Bo\r\n");
+  ::chmod((third / "Memcard/Slot2/slot.ini").c_str(), 0444);
+  saved = write_slot_ini(third.path(), 2, "Changed");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(read_text(third / "Memcard/Slot2/slot.ini"), "[Slot]\r\nId=2\r\nLicenseName=Bo\r\n");
+  EXPECT_EQ(names_in(third / "Memcard/Slot2"), std::vector<std::string>{"slot.ini"});
 }
 
 }  // namespace

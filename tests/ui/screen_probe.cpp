@@ -138,8 +138,9 @@ bool ScreenProbe::stands_alone(size_t first, size_t last) const {
     const FoundGlyph& other = glyphs_[i];
     bool same_line = other.min.y < head.max.y && other.max.y > head.min.y;
     if (!same_line) continue;
-    if (other.max.x <= head.min.x && head.min.x - other.max.x < reach) return false;
-    if (other.min.x >= tail.max.x && other.min.x - tail.max.x < reach) return false;
+    // Neighbouring glyphs may overlap a little (kerned pairs such as "PA").
+    if (other.min.x < head.min.x && head.min.x - other.max.x < reach) return false;
+    if (other.max.x > tail.max.x && other.min.x - tail.max.x < reach) return false;
   }
   return true;
 }
