@@ -1,6 +1,14 @@
 #include "ui/play_summary.h"
 
+#include "ui/setting_rows.h"
+
 namespace vellomar {
+namespace {
+
+// The SETTINGS row whose value words name the FSR mode.
+constexpr size_t kFsrModeRow = 0;
+
+}  // namespace
 
 const ProfileSlot* active_slot_record(const std::vector<ProfileSlot>& slots, uint64_t save_slot) {
   uint64_t index = save_slot == 0 ? 0 : save_slot - 1;
@@ -12,23 +20,6 @@ std::string driver_name(const ProfileSlot* active) {
   return active->license_name;
 }
 
-std::string upscaler_word(int32_t fsr_mode) {
-  switch (fsr_mode) {
-    case 1:
-      return "Native AA (1.0x)";
-    case 2:
-      return "Quality (1.5x)";
-    case 3:
-      return "Balanced (1.7x)";
-    case 4:
-      return "Performance (2.0x)";
-    case 5:
-      return "Ultra Perf (3.0x)";
-    default:
-      return "Off";
-  }
-}
-
 std::string play_summary_line(const GameConfig& config, const std::vector<ProfileSlot>& slots) {
   const ProfileSlot* active = active_slot_record(slots, config.save_slot);
   std::string save_text;
@@ -36,7 +27,7 @@ std::string play_summary_line(const GameConfig& config, const std::vector<Profil
     save_text = active->has_save ? "Saved (" + active->label + ")" : "Empty \u2014 New Career";
   }
   return "Save Slot " + std::to_string(config.save_slot) + " \u2022 " + save_text +
-         " \u2022 FSR 3.1: " + upscaler_word(config.fsr_mode) + " \u2022 " +
+         " \u2022 FSR 3.1: " + setting_value_text(config, kFsrModeRow) + " \u2022 " +
          std::to_string(config.width) + "x" + std::to_string(config.height) + " " +
          (config.fullscreen ? "Fullscreen" : "Windowed");
 }

@@ -18,9 +18,6 @@ const ProfileSlot* active_slot_record(const std::vector<ProfileSlot>& slots, uin
 // The active slot's licence name, or "You (Default)" when it has none.
 std::string driver_name(const ProfileSlot* active);
 
-// The words for an FSR mode: "Native AA (1.0x)" .. "Ultra Perf (3.0x)", "Off" for any other.
-std::string upscaler_word(int32_t fsr_mode);
-
 // "Save Slot 2 • Empty — New Career • FSR 3.1: Off • 1920x1080 Fullscreen".
 std::string play_summary_line(const GameConfig& config, const std::vector<ProfileSlot>& slots);
 

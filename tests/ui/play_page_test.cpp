@@ -306,6 +306,23 @@ TEST(PlayPage, PlayInstallsAKnownUpdateFirstAndStartsTheGameOnlyAfterItSucceeded
   }
 }
 
+// An update that cannot even start leaves no game waiting for it: a later runtime update,
+// started by hand, must not launch the game by surprise.
+TEST(PlayPage, AnUpdateThatCannotStartLeavesNothingToLaunchAfter) {
+  AppFixture fixture;
+  install_fake_game(fixture.game);
+  LauncherApp app = idle_app(fixture, update_check("2.0.0", true));
+  fixture.threads->refuse_with = "Resource temporarily unavailable";
+  PageWindow window;
+  window.settle(app);
+  click_label(window, app, "\u25b6   PLAY VELLOMAR");
+  EXPECT_FALSE(app.busy);
+  EXPECT_FALSE(app.launch_after_update);
+  EXPECT_EQ(app.status, "Failed to start runtime update: Resource temporarily unavailable");
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_FALSE(window.close_requested);
+}
+
 TEST(PlayPage, PlayLaunchesAtOnceWithoutAutoUpdateOrAKnownUpdate) {
   struct Case {
     const char* name;
