@@ -21,6 +21,8 @@ void apply_to_delete_confirmation(LauncherApp& app, NavAction action) {
 void apply_to_on_screen_keyboard(LauncherApp& app, NavAction action) {
   NameEditor& editor = app.name_editor;
   const uint64_t rows = kKeyboardRowCount;
+  // Every row has keys; keep to the real rows so a count is never zero.
+  editor.row %= rows;
   auto keys_in_row = [&] { return uint64_t{keyboard_row(editor.row).size()}; };
   auto clamp_column = [&] { editor.column = std::min(editor.column, keys_in_row() - 1); };
   switch (action) {
