@@ -40,6 +40,30 @@ void apply(LauncherApp& app, const NavActions& actions) {
   apply_navigation_actions(app, actions, frame);
 }
 
+TEST(GatherNavigationActions, TakesTheGamepadsFirstThenTheKeyboards) {
+  AppFixture fixture;
+  LauncherApp app = idle_app(fixture);
+  app.gamepad.context = GamepadContext::with_pads({{4, "Couch Pad", true}});
+  FrameContext frame;
+  frame.gamepad_events = {{.kind = GamepadEvent::Kind::ButtonPressed,
+                           .pad = 4,
+                           .button = GamepadButton::RightShoulder}};
+  frame.key_presses = {Key::ArrowDown};
+  NavActions actions = gather_navigation_actions(app, frame);
+  EXPECT_EQ(actions, (NavActions{A::NextTab, A::Down}));
+  apply(app, actions, frame);
+  EXPECT_EQ(app.tab, Tab::PROFILES);
+  EXPECT_EQ(app.focus, 1u);
+
+  // Without a gamepad context the pad's events are not read; the keyboard works as usual.
+  app.gamepad.context.reset();
+  frame.gamepad_events = {
+      {.kind = GamepadEvent::Kind::ButtonPressed, .pad = 4, .button = GamepadButton::South}};
+  frame.key_presses = {Key::PageUp, Key::Q};
+  EXPECT_EQ(gather_navigation_actions(app, frame), NavActions{A::PrevTab});
+  EXPECT_EQ(frame.gamepad_events.size(), 1u);
+}
+
 TEST(PageNavigation, MovesTheFocusAndStepsThePages) {
   struct Case {
     Tab tab;
