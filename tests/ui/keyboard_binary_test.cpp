@@ -100,7 +100,7 @@ TEST(KeyboardOnlyWindow, StepsASettingTypesALicenceNameAndStartsTheGame) {
   launcher.keys({"q", "Down", "Down", "F2"});
   launcher.keys({"q", "u", "e", "e", "n", "Return"});
   std::filesystem::path slot_ini = slot_folder(launcher.game, 3) / "slot.ini";
-  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(slot_ini); }));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(slot_ini); }));
   EXPECT_EQ(testing::read_text(slot_ini), "[Slot]\r\nId=3\r\nLicenseName=queen\r\n");
   GameConfig config = load_game_config(launcher.game);
   EXPECT_EQ(config.save_slot, 1u);  // renaming a slot does not choose it
@@ -113,7 +113,11 @@ TEST(KeyboardOnlyWindow, StepsASettingTypesALicenceNameAndStartsTheGame) {
     launcher.keys({"F5"});
     status = launcher.program->wait_for_exit(1s);
   }
-  ASSERT_EQ(status, 0);
+  std::string err;  // what the launcher said, for a failure message
+  if (status != 0) launcher.program->wait_for_line([](std::string_view) { return false; }, 2s);
+  for (const std::string& line : launcher.program->lines())
+    err += line + "\n";
+  ASSERT_EQ(status, 0) << err;
   launcher.program.reset();
   std::optional<testing::GameRun> run;
   EXPECT_TRUE(
