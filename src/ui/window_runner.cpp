@@ -217,7 +217,9 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(resources.window, &width, &height);
       glViewport(0, 0, width, height);
-      glClearColor(0, 0, 0, 1);
+      glClearColor(((options.background >> 16) & 0xFF) / 255.0f,
+                   ((options.background >> 8) & 0xFF) / 255.0f,
+                   (options.background & 0xFF) / 255.0f, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       SDL_GL_SwapWindow(resources.window);
