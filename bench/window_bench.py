@@ -53,8 +53,8 @@ def idle_cpu(command, env, settle, seconds):
     before = cpu_ticks(process.pid)
     time.sleep(seconds)
     after = cpu_ticks(process.pid)
-    stop(process)
-    return 100.0 * (after - before) / TICKS / seconds
+    usage = stop(process)
+    return 100.0 * (after - before) / TICKS / seconds, usage.ru_maxrss / 1024
 
 
 def first_frame_ms(command, env, probe, work):
@@ -123,10 +123,12 @@ def main():
 
     try:
         print(f"idle CPU over {options.idle_seconds:.0f} s (percent of one core):")
-        launcher_cpu = idle_cpu(window, env, 3, options.idle_seconds)
-        minimal_cpu = idle_cpu(minimal, env, 3, options.idle_seconds)
+        launcher_cpu, launcher_idle_memory = idle_cpu(window, env, 3, options.idle_seconds)
+        minimal_cpu, minimal_idle_memory = idle_cpu(minimal, env, 3, options.idle_seconds)
         print(f"  launcher {launcher_cpu:.2f} %, minimal window {minimal_cpu:.2f} %, "
               f"ratio {launcher_cpu / minimal_cpu:.2f} (goal <= 1.7)")
+        print(f"  peak memory while idle: launcher {launcher_idle_memory:.1f} MiB, "
+              f"minimal window {minimal_idle_memory:.1f} MiB")
 
         print(f"start to first presented frame, median of {options.starts} starts:")
         launcher_starts, minimal_starts = [], []

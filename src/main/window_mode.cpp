@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/process_exit.h"
 #include "ui/launcher_app.h"
+#include "ui/theme.h"
 #include "ui/window_runner.h"
 #include "ui/worker_threads.h"
 #include "updater/console_update.h"
@@ -42,7 +43,8 @@ int run_launcher_window(const StartContext& context, bool auto_update) {
                         .width = 1020,
                         .height = 680,
                         .min_width = 840,
-                        .min_height = 560};
+                        .min_height = 560,
+                        .background = kPanelFill};
 
   Result<void> ran = run_window(options, [&args]() -> FrameUpdate {
     auto app =

@@ -91,7 +91,10 @@ void LauncherApp::draw_window(FrameContext& frame) {
   ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + header));
   ImGui::SetNextWindowSize(
       ImVec2(viewport->WorkSize.x, std::max(0.0f, viewport->WorkSize.y - header - footer)));
-  if (begin_panel("##vellomar_page", kPanelFill, ImVec2(24, 18), 0)) draw_page(frame);
+  // The runner clears the window in the page's fill (kPanelFill), so the largest panel needs no
+  // fill of its own: with software OpenGL every filled pixel costs CPU in every redraw.
+  if (begin_panel("##vellomar_page", kPanelFill, ImVec2(24, 18), ImGuiWindowFlags_NoBackground))
+    draw_page(frame);
   ImGui::End();
 
   if (name_editor.open) {

@@ -156,6 +156,10 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
       options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!resources.window) return sdl_failure();
   SDL_SetWindowMinimumSize(resources.window, options.min_width, options.min_height);
+  // The application starts as soon as its window exists: its update check then runs while the
+  // OpenGL context and the fonts are being made.
+  FrameUpdate update = create();
+
   resources.gl = SDL_GL_CreateContext(resources.window);
   if (!resources.gl) return sdl_failure();
   SDL_GL_MakeCurrent(resources.window, resources.gl);
@@ -179,7 +183,6 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
   float scale = window_width > 0 ? std::max(1.0f, float(drawable_width) / window_width) : 1.0f;
   load_window_fonts(io, scale);
 
-  FrameUpdate update = create();
   Clock::time_point due = Clock::now();
   bool running = true;
   bool stale = true;                  // the window shows nothing of ours yet
@@ -214,7 +217,9 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(resources.window, &width, &height);
       glViewport(0, 0, width, height);
-      glClearColor(0, 0, 0, 1);
+      glClearColor(((options.background >> 16) & 0xFF) / 255.0f,
+                   ((options.background >> 8) & 0xFF) / 255.0f,
+                   (options.background & 0xFF) / 255.0f, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       SDL_GL_SwapWindow(resources.window);

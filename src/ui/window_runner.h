@@ -3,6 +3,7 @@
 // The window's runner: owns SDL, the OpenGL context and Dear ImGui, and runs the frame loop on
 // the calling thread until the window closes.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ struct WindowOptions {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
+  uint32_t background = 0x000000;  // 0xRRGGBB where the application draws nothing
 };
 
 // What runs in every frame; it owns the application it updates.

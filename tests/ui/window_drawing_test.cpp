@@ -104,7 +104,9 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   window.frame(app);
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  EXPECT_EQ(window.fill_at(ImVec2(900, 600)), rgb(0x0C0F16));
+  // The page's fill is the window's background, cleared by the runner: nothing drawn over it
+  // (below the PLAY page's rows).
+  EXPECT_FALSE(window.fill_at(ImVec2(900, 600)));
 
   // Whatever changed the style, the next frame writes the theme again.
   ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = ImVec4(1, 1, 1, 1);
@@ -129,7 +131,9 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   EXPECT_EQ(window.fill_at(ImVec2(centre.x, dialog->Pos.y + dialog->Size.y - 3)), rgb(0x10141E));
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  EXPECT_EQ(window.fill_at(ImVec2(900, 600)), rgb(0x0C0F16));
+  // The page's fill is the window's background, cleared by the runner: nothing drawn over it
+  // (below the PLAY page's rows).
+  EXPECT_FALSE(window.fill_at(ImVec2(900, 600)));
 
   // The delete confirmation is drawn after it, and both go with their conditions.
   // Dear ImGui measures a window sized by its content in its first frame and shows it from the
