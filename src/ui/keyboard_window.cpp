@@ -58,7 +58,9 @@ int sync_field(ImGuiInputTextCallbackData* data) {
 void draw_name_field(NameEditor& editor) {
   char text[kLicenseNameMaxLength + 1] = {};
   std::strncpy(text, editor.buffer.c_str(), kLicenseNameMaxLength);
-  FieldSync sync{.name = &editor.buffer};
+  FieldSync sync{
+      .name = &editor.buffer,
+      .room = kLicenseNameMaxLength - std::min(kLicenseNameMaxLength, editor.buffer.size())};
   const ImGuiID id = ImGui::GetID("##license_name");
   if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
       state != nullptr && ImGui::GetActiveID() == id) {

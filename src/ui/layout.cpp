@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -13,7 +15,13 @@ void add_space(float points) {
 }
 
 bool standard_button(const char* label) {
-  ImGui::PushStyleColor(ImGuiCol_Text, rgb(kButtonTextColour));
+  // The theme's text follows the button's state: brighter under the pointer, white pressed.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = button_size(label);
+  const bool pressed = ImGui::GetActiveID() == ImGui::GetID(label);
+  const bool hovered = ImGui::IsMouseHoveringRect(at, {at.x + size.x, at.y + size.y});
+  const uint32_t text = pressed ? kStrongTextColour : hovered ? 0xF0F0F0 : kButtonTextColour;
+  ImGui::PushStyleColor(ImGuiCol_Text, rgb(text));
   bool clicked = ImGui::Button(label);
   ImGui::PopStyleColor();
   // The theme's outline of a hovered or pressed button.

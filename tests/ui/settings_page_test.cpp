@@ -61,6 +61,14 @@ TEST_F(SettingsPage, ShowsTheTitleTheSaveButtonAndEveryRowAsLabelLeftArrowValueR
   FoundText save = probe.only("Save to config.ini");
   EXPECT_GT(save.min.x, 800) << "the save button sits at the right end of the title row";
   EXPECT_LT(save.min.y, title.max.y);
+  EXPECT_EQ(save.colour, rgb(0xb4b4b4));
+  EXPECT_EQ(probe.fill_at({save.min.x - 2, save.centre().y}), rgb(0x3c3c3c));
+  // Under the pointer the button's text brightens.
+  ImGui::GetIO().MousePos = save.centre();
+  window.settle(app);
+  EXPECT_EQ(window.probe().only("Save to config.ini").colour, rgb(0xf0f0f0));
+  window.move_mouse_away(app);
+  probe = window.probe();
 
   // The list scrolls: check the rows on show, then scroll down for the rest.
   GameConfig defaults = app.game_config;
