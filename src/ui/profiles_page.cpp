@@ -73,9 +73,11 @@ void draw_delete_buttons(bool* remove, bool* cancel) {
 void LauncherApp::draw_profiles_page() {
   colored_label("MULTI-USER SAVE SLOTS & LICENSE NAMES", 17, 0xff8a1c);
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xa5b4cd));
-  ImGui::TextWrapped(
+  ImGui::PushTextWrapPos(0.0f);  // wrapped at the page's width
+  ImGui::TextUnformatted(
       "Each slot stores its own Profile.sav and custom Driver's License name so multiple "
       "players share one PC without overwriting progress.");
+  ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   add_space(10);
 

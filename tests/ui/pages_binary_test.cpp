@@ -112,9 +112,13 @@ struct PagesSetup {
     write_text(game / "Memcard" / "Slot3" / "Profile.sav", std::string(4096, 's'));
     write_text(game / "Memcard" / "Slot3" / "slot.ini",
                "[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n");
-    testing::RunOptions options{.working_dir = dir.path(),
-                                .environment = {{"DISPLAY", display.name()}},
-                                .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    testing::RunOptions options{
+        .working_dir = dir.path(),
+        // Mesa leaves allocations behind that no suppression
+        // can name: no leak check of the window process in
+        // sanitized builds (see window_binary_test.cpp).
+        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     window = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
     std::optional<WindowGeometry> found = display.wait_for_window("Vellomar Launcher", 30s);

@@ -306,6 +306,24 @@ TEST(PlayPage, PlayInstallsAKnownUpdateFirstAndStartsTheGameOnlyAfterItSucceeded
   }
 }
 
+// A known launcher update goes first as well; the game does not follow it (the launcher
+// restarts), and only a successful runtime update would run PLAY again.
+TEST(PlayPage, PlayWithAKnownLauncherUpdateStartsThatUpdateAndNotTheGame) {
+  AppFixture fixture;
+  install_fake_game(fixture.game);
+  LauncherApp app = idle_app(fixture, update_check("2.0.0", true, "1.1.0"));
+  size_t started = fixture.threads->bodies.size();
+  PageWindow window;
+  window.settle(app);
+  click_label(window, app, "\u25b6   PLAY VELLOMAR");
+  EXPECT_TRUE(app.busy);
+  EXPECT_TRUE(app.launch_after_update);
+  EXPECT_EQ(app.progress_text, "Updating launcher to v1.1.0...");
+  EXPECT_EQ(fixture.threads->bodies.size(), started + 1);
+  EXPECT_FALSE(window.close_requested);
+  EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
+}
+
 // An update that cannot even start leaves no game waiting for it: a later runtime update,
 // started by hand, must not launch the game by surprise.
 TEST(PlayPage, AnUpdateThatCannotStartLeavesNothingToLaunchAfter) {
