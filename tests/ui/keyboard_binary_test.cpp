@@ -60,26 +60,38 @@ struct KeyboardDrivenWindow {
                                 .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     program = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    if (!display.wait_for_window("Vellomar Launcher", 30s))
-      throw std::runtime_error("the window did not appear");
-    testing::ProgramRun search =
-        testing::run_program("/usr/bin/xdotool", {"search", "--name", "^Vellomar Launcher$"},
-                             {.environment = {{"DISPLAY", display.name()}}});
-    window_id = search.out.substr(0, search.out.find('\n'));
-    // Without a window manager nobody gives the window the keyboard: the test does.
-    testing::run_program("/usr/bin/xdotool", {"windowfocus", "--sync", window_id},
-                         {.environment = {{"DISPLAY", display.name()}}});
+    std::optional<testing::WindowGeometry> window =
+        display.wait_for_window("Vellomar Launcher", 30s);
+    if (!window) throw std::runtime_error("the window did not appear");
+    // Keys are only sent once the window draws its frames (the header's fill is on screen).
+    bool drawn = eventually(
+        [&] { return display.screenshot().pixel(window->x + 5, window->y + 5) == 0x101520; });
+    if (!drawn) throw std::runtime_error("the window drew no frame");
+    window_id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
+    window_id = window_id.substr(0, window_id.find('\n'));
+    // Without a window manager nobody gives the window the keyboard: the test does, and makes
+    // sure it took.
+    bool focused = eventually([&] {
+      xdotool({"windowfocus", window_id});
+      std::string focus = xdotool({"getwindowfocus"}).out;
+      return focus.substr(0, focus.find('\n')) == window_id;
+    });
+    if (!focused) throw std::runtime_error("the window did not take the keyboard");
   }
   ~KeyboardDrivenWindow() {
     if (program) program->signal_and_wait(SIGTERM, 20s);
+  }
+
+  testing::ProgramRun xdotool(const std::vector<std::string>& args) const {
+    return testing::run_program("/usr/bin/xdotool", args,
+                                {.environment = {{"DISPLAY", display.name()}}});
   }
 
   // Presses and releases the keys one after another, as a user would.
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> args = {"key", "--delay", "120"};
     args.insert(args.end(), names.begin(), names.end());
-    testing::ProgramRun run = testing::run_program("/usr/bin/xdotool", args,
-                                                   {.environment = {{"DISPLAY", display.name()}}});
+    testing::ProgramRun run = xdotool(args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
 };
