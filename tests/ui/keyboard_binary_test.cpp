@@ -55,9 +55,13 @@ struct KeyboardDrivenWindow {
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
     write_text(bin / "launcher.json",
                R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
-    testing::RunOptions options{.working_dir = dir.path(),
-                                .environment = {{"DISPLAY", display.name()}},
-                                .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    // Mesa's software OpenGL leaves allocations behind that no suppression can name, so the
+    // window process runs without the leak check in sanitized builds, as the other window
+    // tests do; the navigation code is leak-checked in-process by the headless tests.
+    testing::RunOptions options{
+        .working_dir = dir.path(),
+        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     program = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
     std::optional<testing::WindowGeometry> window =
