@@ -8,10 +8,12 @@ packages=(
   g++ cmake make pkg-config
   # libraries
   libgtest-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
+  # deflate decoding and CRC-32: ISA-L where it exists, zlib as the fallback
+  libisal-dev zlib1g-dev
   # data embedded at build time
   ca-certificates fonts-dejavu-core
-  # test and benchmark tools: archives, local servers, certificates, the peer pipeline
-  zip unzip python3 openssl curl time
+  # test and benchmark tools: archives, local servers, certificates, the peer pipelines
+  zip unzip python3 openssl curl time libarchive-tools
 )
 
 missing=()
