@@ -86,12 +86,7 @@ ZipArchiveFile::~ZipArchiveFile() {
 }
 
 ZipEntryReader::ZipEntryReader(zip_file* file, Announced announced)
-    : file_(file), announced_(announced) {
-  if (announced_.deflated) {
-    input_ = std::make_unique<char[]>(kInputBufferSize);
-    inflater_.emplace();
-  }
-}
+    : file_(file), announced_(announced) {}
 
 ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
@@ -140,6 +135,11 @@ Result<size_t> ZipEntryReader::read(std::span<char> buffer) {
 }
 
 Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
+  // Made at the first read: an entry opened only to be checked costs no buffers.
+  if (!inflater_) {
+    input_ = std::make_unique<char[]>(kInputBufferSize);
+    inflater_.emplace();
+  }
   while (true) {
     if (input_start_ == input_end_ && !input_exhausted_) {
       Result<size_t> count = read_stored_bytes(file_, std::span(input_.get(), kInputBufferSize));
