@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/text.h"
 #include "config/ini_document.h"
-#include "config/text.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/files.h"
 
 namespace vellomar {

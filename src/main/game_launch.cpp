@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/file_status.h"
 #include "platform/process.h"
 

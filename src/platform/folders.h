@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 

@@ -13,6 +13,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include "base/text.h"
+
 namespace vellomar::platform {
 
 using Clock = std::chrono::steady_clock;
@@ -73,14 +75,6 @@ std::string_view trim_http_whitespace(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-bool same_ascii_letters(std::string_view left, std::string_view right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(a) == lower(b);
-         });
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -249,7 +243,7 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
 std::optional<std::string> find_header(
     const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
   for (const auto& [header_name, value] : headers) {
-    if (same_ascii_letters(header_name, name)) return value;
+    if (equals_ignoring_ascii_case(header_name, name)) return value;
   }
   return std::nullopt;
 }
@@ -271,7 +265,7 @@ Result<std::string> resolve_reference(const std::string& base, const std::string
 }
 
 bool is_loopback_host(std::string host) {
-  if (same_ascii_letters(host, "localhost")) return true;
+  if (equals_ignoring_ascii_case(host, "localhost")) return true;
   in_addr v4{};
   if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')

@@ -16,8 +16,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "platform/raw_inflater.h"
-#include "platform/result.h"
 
 struct zip;
 struct zip_file;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/text.h"
+#include "base/text.h"
 
 namespace vellomar {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"

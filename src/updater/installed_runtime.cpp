@@ -1,6 +1,6 @@
 #include "updater/installed_runtime.h"
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/json.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/json_events.h"
-#include "platform/result.h"
 
 namespace vellomar {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/zip_reader.h"
 
 namespace vellomar {

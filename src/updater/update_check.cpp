@@ -1,7 +1,7 @@
 #include "updater/update_check.h"
 
+#include "base/text.h"
 #include "config/build_settings.h"
-#include "config/text.h"
 #include "updater/installed_runtime.h"
 #include "updater/launcher_artifact.h"
 #include "updater/version_compare.h"

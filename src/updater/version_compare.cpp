@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "config/text.h"
+#include "base/text.h"
 
 namespace vellomar {
 namespace {
