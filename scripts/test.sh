@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs the whole test suite twice: a normal build
-# and one with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+# Installs what is needed, then builds and runs the whole test suite three times: a normal
+# build, one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
+# ThreadSanitizer for the archive extraction's worker threads. Warnings are errors.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -17,3 +18,5 @@ run_suite() {
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELLOMAR_SANITIZE=ON
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/thread_sanitizer.supp" \
+  run_suite "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOMAR_THREAD_SANITIZE=ON

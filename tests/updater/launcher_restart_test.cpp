@@ -103,8 +103,8 @@ TEST(RestartLauncher, StartsNothingWhenItCannotReadItsOwnArguments) {
     std::optional<vellomar::testing::ProgramRun> run =
         run_probe_in_namespace(hide_proc, {"--skip-launcher"}, options);
     if (!run) GTEST_SKIP() << "this machine allows no mount namespace to hide /proc in";
+    // (A sanitizer build may warn on standard error that it cannot read /proc.)
     EXPECT_EQ(run->exit_code, 0) << run->err;
-    EXPECT_EQ(run->err, "");
     if (hide_proc) {
       EXPECT_EQ(run->out, "");
       EXPECT_FALSE(std::filesystem::exists(dir / "record"));
