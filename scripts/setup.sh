@@ -14,6 +14,8 @@ packages=(
   ca-certificates fonts-dejavu-core
   # test and benchmark tools: archives, local servers, certificates, the peer pipelines
   zip unzip python3 openssl curl time libarchive-tools
+  # the locale sources a test builds a comma-decimal locale from
+  locales
 )
 
 missing=()

@@ -100,6 +100,10 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 std::string ascii_lowercase(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) {

@@ -97,6 +97,11 @@ class ZipArchive {
   // encoding. (The reader shows a NUL byte inside a stored name as a space.)
   Result<std::string> entry_name(uint64_t index) const;
 
+  // The read, write and execute bits (0777 at most) that the entry had on the Unix system the
+  // archive was made on; none when it was made elsewhere. Set-user-ID, set-group-ID and sticky
+  // bits are never given out.
+  std::optional<uint32_t> entry_unix_permissions(uint64_t index) const;
+
   // Opens an entry for reading. Encrypted entries and compression methods other than stored
   // and deflate are refused.
   Result<ZipEntryReader> open_entry(uint64_t index);

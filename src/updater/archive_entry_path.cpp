@@ -7,13 +7,6 @@
 #include "base/text.h"
 
 namespace vellomar {
-namespace {
-
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name) {
   if (entry_name.find('\0') != std::string_view::npos) return std::nullopt;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_permissions.h"
+#include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/zip_reader.h"
@@ -87,17 +89,27 @@ bool clash(const Places& earlier, const Places& later) {
          meets(later.folders, earlier.files);
 }
 
-// Moves a finished staging file onto its target. The rename replaces the target in one step,
-// so an update killed here never leaves the game without the file. Only where the system
-// refuses to replace it (a read-only file) is the target deleted first; when the deletion
-// fails as well, the second rename says why.
+// Moves a finished staging file onto its target; a failure removes the staging file. This runs
+// in the entry's turn, so the target it looks at is what the earlier entries left.
 Result<void> replace_target(const std::filesystem::path& staging,
                             const std::filesystem::path& target) {
+  auto abandon = [&](Result<void> failed) {
+    (void)platform::remove_file(staging);
+    return failed;
+  };
+  // The replaced file's permission bits, so that an executable of the game stays executable.
+  if (platform::is_regular_file(target)) {
+    if (Result<void> kept = platform::copy_permission_bits(target, staging); !kept)
+      return abandon(kept);
+  }
+  // The rename replaces the target in one step, so an update killed here never leaves the
+  // game without the file. Only where the system refuses to replace it (a read-only file) is
+  // the target deleted first; when the deletion fails as well, the second rename says why.
   if (platform::rename_replace(staging, target)) return {};
   (void)platform::remove_file(target);
-  Result<void> renamed = platform::rename_replace(staging, target);
-  if (!renamed) (void)platform::remove_file(staging);
-  return renamed;
+  if (Result<void> renamed = platform::rename_replace(staging, target); !renamed)
+    return abandon(renamed);
+  return {};
 }
 
 // Works out what the entry at `index` asks for. Faults are kept in the entry, not returned:
@@ -124,6 +136,7 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
   if (entry->kind == PlannedEntry::Kind::kFile) {
     entry->job.index = index;
     entry->job.staging = staging_path(entry->target);
+    entry->job.recorded_permissions = archive.entry_unix_permissions(index);
   }
   return entry;
 }
@@ -132,10 +145,10 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
 class Extraction {
  public:
   Extraction(platform::ZipArchive& archive, const std::filesystem::path& archive_path,
-             const std::filesystem::path& game_dir, const ProgressReport& report)
+             const std::filesystem::path& game_dir, ProgressSink& sink)
       : archive_(archive),
         game_dir_(game_dir),
-        report_(report),
+        sink_(sink),
         count_(archive.entry_count()),
         writers_(archive_path, worker_count(count_)),
         most_ahead_(kEntriesAheadPerWorker * (worker_count(count_) + 1)) {}
@@ -151,8 +164,8 @@ class Extraction {
         take_back_the_entries_ahead();
         return done;
       }
-      if (entry->kind != PlannedEntry::Kind::kSkipped && report_) {
-        report_(kExtractingRuntimeText, extraction_fraction(position, count_));
+      if (entry->kind != PlannedEntry::Kind::kSkipped) {
+        sink_.report(kExtractingRuntimeText, extraction_fraction(position, count_));
       }
     }
     return {};
@@ -230,7 +243,7 @@ class Extraction {
 
   platform::ZipArchive& archive_;
   const std::filesystem::path& game_dir_;
-  const ProgressReport& report_;
+  ProgressSink& sink_;
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
@@ -243,16 +256,15 @@ class Extraction {
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir,
-                                     const ProgressReport& report) {
-  if (report) report(kExtractingRuntimeText, kExtractionStartFraction);
+                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
+  sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
   {
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
     if (!file) return fail(file.error());
     Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
     if (!archive) return fail("Invalid zip: " + archive.error());
-    Extraction extraction(*archive, archive_path, game_dir, report);
+    Extraction extraction(*archive, archive_path, game_dir, sink);
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 

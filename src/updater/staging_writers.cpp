@@ -17,12 +17,14 @@ constexpr size_t kCopyBufferSize = 64 * 1024;
 
 }  // namespace
 
-Result<void> write_staging_file(platform::ZipArchive& archive, uint64_t index,
-                                const std::filesystem::path& staging, std::vector<char>& buffer,
-                                const std::atomic<bool>& stop) {
-  Result<platform::ZipEntryReader> entry = archive.open_entry(index);
+Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob& job,
+                                std::vector<char>& buffer, const std::atomic<bool>& stop) {
+  Result<platform::ZipEntryReader> entry = archive.open_entry(job.index);
   if (!entry) return fail(entry.error());
-  Result<platform::OutputFile> out = platform::OutputFile::create(staging);
+  const std::filesystem::path& staging = job.staging;
+  (void)platform::remove_file(staging);
+  Result<platform::OutputFile> out =
+      platform::OutputFile::create(staging, job.recorded_permissions.value_or(0666));
   if (!out) return fail(out.error());
 
   // A checksum mismatch shows only on the last read, after all bytes were written: the staging
@@ -41,10 +43,7 @@ Result<void> write_staging_file(platform::ZipArchive& archive, uint64_t index,
       return abandon(written.error());
     }
   }
-  if (Result<void> closed = out->close(); !closed) {
-    (void)platform::remove_file(staging);
-    return closed;
-  }
+  if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
   return {};
 }
 
@@ -90,8 +89,7 @@ void StagingWriters::wait(StagingJob& job, platform::ZipArchive& own_archive) {
     queue_.erase(std::find(queue_.begin(), queue_.end(), &job));
     job.started = true;
     guard.unlock();
-    Result<void> outcome =
-        write_staging_file(own_archive, job.index, job.staging, own_buffer_, stop_);
+    Result<void> outcome = write_staging_file(own_archive, job, own_buffer_, stop_);
     guard.lock();
     job.outcome = std::move(outcome);
     job.done = true;
@@ -137,7 +135,7 @@ void StagingWriters::work() {
       job->started = true;
       ++running_;
     }
-    Result<void> outcome = write_staging_file(*archive, job->index, job->staging, buffer, stop_);
+    Result<void> outcome = write_staging_file(*archive, *job, buffer, stop_);
     {
       std::lock_guard<std::mutex> guard(lock_);
       job->outcome = std::move(outcome);

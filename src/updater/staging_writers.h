@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace vellomar {
 struct StagingJob {
   uint64_t index = 0;
   std::filesystem::path staging;
+  // The entry's Unix permission bits, for a staging file that replaces no earlier file.
+  std::optional<uint32_t> recorded_permissions;
 
   // The rest is set when the job has ended and read only after wait() returns.
   bool done = false;     // guarded by the writers' lock
@@ -31,11 +34,11 @@ struct StagingJob {
   Result<void> outcome = fail("not run");
 };
 
-// Streams one entry into `staging` (created or truncated), checking its CRC-32 as it goes.
+// Streams the job's entry into a new staging file (a leftover of an interrupted run is removed
+// first, so that it does not keep its own permission bits), checking its CRC-32 as it goes.
 // A failure removes the staging file; `stop` is looked at between reads.
-Result<void> write_staging_file(platform::ZipArchive& archive, uint64_t index,
-                                const std::filesystem::path& staging, std::vector<char>& buffer,
-                                const std::atomic<bool>& stop);
+Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob& job,
+                                std::vector<char>& buffer, const std::atomic<bool>& stop);
 
 // Each worker holds a 64 KiB copy buffer, the archive reader's 64 KiB input buffer and the
 // inflater's state (under 100 KiB with ISA-L): about 230 KiB per worker.
