@@ -33,7 +33,6 @@ unsigned worker_count(uint64_t entry_count) {
 // One entry of the archive as the caller's thread plans it, in archive order.
 struct PlannedEntry {
   enum class Kind { kSkipped, kFolder, kFile };
-  uint64_t position = 0;  // 1-based, skipped entries counted
   Kind kind = Kind::kSkipped;
   std::optional<std::string> error;  // a fault found while planning, reported in its turn
   std::filesystem::path relative;
@@ -117,7 +116,6 @@ Result<void> replace_target(const std::filesystem::path& staging,
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
                                          const std::filesystem::path& game_dir) {
   auto entry = std::make_unique<PlannedEntry>();
-  entry->position = index + 1;
   if (Result<platform::ZipEntryReader> opened = archive.open_entry(index); !opened) {
     entry->error = opened.error();
     return entry;
