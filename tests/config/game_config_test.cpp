@@ -6,19 +6,19 @@
 #include <cstdlib>
 #include <functional>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "config/ini_document.h"
 #include "config/save_slots.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 namespace vellomar {
 namespace {
 
 using testing::read_text;
+using testing::run_without_privileges;
 using testing::TempDir;
 using testing::write_text;
 
@@ -497,31 +497,6 @@ TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
                                        "Volume=80", "[Display]", "Width=1920", "Height=720"});
   EXPECT_EQ(text.substr(0, kept.size()), kept) << text;
   EXPECT_NE(text.find("[Profile]\r\nSaveSlot=1\r\n"), std::string::npos) << text;
-}
-
-// Runs `work` in a child process that, when this one is root, first drops to an unprivileged
-// user so that file permissions apply; gives the text `work` returned.
-std::string run_without_privileges(const std::function<std::string()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "pipe failed";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    bool dropped = ::geteuid() != 0 ||
-                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
-    std::string answer = dropped ? work() : "could not drop privileges";
-    (void)!::write(channel[1], answer.data(), answer.size());
-    _exit(0);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  ssize_t count = 0;
-  while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-    answer.append(buffer, static_cast<size_t>(count));
-  ::close(channel[0]);
-  ::waitpid(child, nullptr, 0);
-  return answer;
 }
 
 TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
