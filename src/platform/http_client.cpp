@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#endif
 
 namespace vellomar::platform {
 
@@ -235,6 +240,12 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
   curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots);
+#if defined(_WIN32)
+  // Schannel also asks whether the certificates were revoked, which the OpenSSL build never
+  // does. A certificate known to be revoked still fails; one whose revocation list cannot be
+  // reached (a local mirror, an authority without one) does not.
+  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
@@ -271,6 +282,9 @@ Result<std::string> resolve_reference(const std::string& base, const std::string
 }
 
 bool is_loopback_host(std::string host) {
+#if defined(_WIN32)
+  initialise_library_once();  // the socket library, whose address parser this uses
+#endif
   if (same_ascii_letters(host, "localhost")) return true;
   in_addr v4{};
   if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;

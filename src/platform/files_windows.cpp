@@ -1,0 +1,118 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <random>
+
+#include "platform/handle_io_windows.h"
+#include "platform/os_error.h"
+
+namespace vellomar::platform {
+namespace {
+
+struct TemporaryFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::filesystem::path name;
+};
+
+// A new file beside the target under an unused name.
+Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
+  thread_local std::mt19937_64 random_names{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx",
+                  static_cast<unsigned long long>(random_names()));
+    std::filesystem::path name = target.parent_path() / target.filename();
+    name += std::string(".") + suffix + ".tmp";
+    HANDLE handle = ::CreateFileW(wide_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return TemporaryFile{handle, std::move(name)};
+    if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_os_error_text());
+  }
+  return fail(os_error_text(ERROR_FILE_EXISTS));
+}
+
+DWORD attributes_of(const std::filesystem::path& path) {
+  return ::GetFileAttributesW(wide_path(path).c_str());
+}
+
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  HANDLE handle =
+      ::CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  std::string contents;
+  char buffer[65536];
+  while (true) {
+    DWORD count = 0;
+    if (!::ReadFile(handle, buffer, sizeof buffer, &count, nullptr)) {
+      std::string error = last_os_error_text();
+      ::CloseHandle(handle);
+      return fail(error);
+    }
+    if (count == 0) break;
+    contents.append(buffer, count);
+  }
+  ::CloseHandle(handle);
+  return contents;
+}
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  DWORD existing = attributes_of(path);
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return fail(os_error_text(ERROR_ACCESS_DENIED));
+  }
+
+  Result<TemporaryFile> created = create_file_beside(path);
+  if (!created) return fail(created.error());
+  HANDLE handle = created->handle;
+  std::wstring temporary = wide_path(created->name);
+
+  auto abandon = [&](std::string error) -> Result<void> {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    ::DeleteFileW(temporary.c_str());
+    return fail(std::move(error));
+  };
+  if (Result<void> written = write_to_handle(handle, bytes); !written)
+    return abandon(written.error());
+  if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
+  if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
+    return abandon(last_os_error_text());
+  if (!::MoveFileExW(temporary.c_str(), wide_path(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return abandon(last_os_error_text());
+  }
+  return {};
+}
+
+// The system itself refuses to replace a read-only file.
+Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return fail(last_os_error_text());
+  return {};
+}
+
+Result<void> remove_file(const std::filesystem::path& path) {
+  if (!::DeleteFileW(wide_path(path).c_str())) return fail(last_os_error_text());
+  return {};
+}
+
+bool is_directory(const std::filesystem::path& path) {
+  DWORD attributes = attributes_of(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_read_only(const std::filesystem::path& path) {
+  DWORD attributes = attributes_of(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace vellomar::platform
