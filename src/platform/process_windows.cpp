@@ -73,15 +73,50 @@ Result<HANDLE> spawn(const ProcessSpec& process) {
   std::wstring environment = build_environment_block(process.environment_additions);
   std::wstring working_dir = process.working_dir.wstring();
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION created{};
-  if (!::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                        working_dir.empty() ? nullptr : working_dir.c_str(), &startup,
-                        &created)) {
-    return fail(last_os_error_text());
+  // The new process writes to the launcher's own standard streams, as a child does on POSIX
+  // systems: inheritable copies of those handles, and only those, are handed on.
+  std::vector<HANDLE> inherited;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  HANDLE* slots[] = {&startup.StartupInfo.hStdInput, &startup.StartupInfo.hStdOutput,
+                     &startup.StartupInfo.hStdError};
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    HANDLE own = ::GetStdHandle(streams[i]);
+    HANDLE copy = nullptr;
+    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
+        ::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE,
+                          DUPLICATE_SAME_ACCESS)) {
+      inherited.push_back(copy);
+      *slots[i] = copy;
+    }
   }
+  auto close_inherited = [&] {
+    for (HANDLE handle : inherited)
+      ::CloseHandle(handle);
+  };
+  SIZE_T list_size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<unsigned char> list_memory(list_size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+  bool listed = !inherited.empty() &&
+                ::InitializeProcThreadAttributeList(attributes, 1, 0, &list_size) &&
+                ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                            inherited.data(), inherited.size() * sizeof(HANDLE),
+                                            nullptr, nullptr);
+  if (listed) startup.lpAttributeList = attributes;
+
+  PROCESS_INFORMATION created{};
+  BOOL started = ::CreateProcessW(
+      program.wstring().c_str(), command_line.data(), nullptr, nullptr, listed ? TRUE : FALSE,
+      CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+      environment.data(), working_dir.empty() ? nullptr : working_dir.c_str(),
+      &startup.StartupInfo, &created);
+  std::string start_error = started ? std::string() : last_os_error_text();
+  if (listed) ::DeleteProcThreadAttributeList(attributes);
+  close_inherited();
+  if (!started) return fail(start_error);
   ::CloseHandle(created.hThread);
   return created.hProcess;
 }

@@ -5,7 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#if defined(_WIN32)
+#include "platform/os_error.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include "platform/process.h"
 #include "support/fake_game.h"
@@ -121,12 +125,18 @@ TEST(LaunchGame, SaysTheGameIsMissingBeforeLookingAtAnythingElse) {
 TEST(LaunchGame, ReportsAGameTheSystemRefusesToStart) {
   TempDir dir;
   install_fake_game(dir.path());
+#if defined(_WIN32)
+  testing::write_text(dir / "Burnout_PC.exe", "not a program");
+  const std::string refusal = platform::os_error_text(193);  // not a valid Windows program
+#else
   ::chmod((dir / "Burnout_PC.exe").c_str(), 0644);  // not executable
+  const std::string refusal = "Permission denied (os error 13)";
+#endif
   for (bool wait : {true, false}) {
     Result<void> launched = launch_game({.game_dir = dir.path()}, wait);
     ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error(), "Failed to launch " + (dir / "Burnout_PC.exe").string() +
-                                    ": Permission denied (os error 13)");
+    EXPECT_EQ(launched.error(),
+              "Failed to launch " + (dir / "Burnout_PC.exe").string() + ": " + refusal);
   }
   EXPECT_FALSE(recorded_game_run(dir.path()));
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include "platform/os_error.h"
+#else
 #include <unistd.h>
+#endif
 
 #include "main/update_scenario.h"
 #include "support/fake_game.h"
@@ -33,6 +37,10 @@ using Args = std::vector<std::string>;
 // Writes each argument followed by a NUL to $RECORD_TO. The long comment makes the download
 // take several reads.
 std::string new_build_script() {
+#if defined(_WIN32)
+  // A Windows program that records the same way (tests/helpers/record_arguments_windows.cpp).
+  return read_text(VELLOMAR_RECORD_ARGUMENTS);
+#endif
   return "#!/bin/sh\n"
          "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD_TO.part\"\n"
          "mv \"$RECORD_TO.part\" \"$RECORD_TO\"\n"
@@ -136,13 +144,22 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::create_directory(setup.bin / ".vellomar-launcher.download.tmp");
          return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
+#if defined(_WIN32)
+                ": " + platform::os_error_text(5);  // access denied
+#else
                 ": Is a directory (os error 21)";
+#endif
        }},
       {"the launcher's folder is read-only", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::permissions(setup.bin, std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::remove);
+#if defined(_WIN32)
+         // A folder's read-only mark does not stop files being made in it.
+         return std::nullopt;
+#else
          if (::access(setup.bin.c_str(), W_OK) == 0) return std::nullopt;
+#endif
          return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
                 ": Permission denied (os error 13)";
        }},

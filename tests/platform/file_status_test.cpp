@@ -25,9 +25,13 @@ std::chrono::sys_seconds utc(std::chrono::year_month_day day, std::chrono::secon
 }
 
 void set_last_write(const std::filesystem::path& path, std::chrono::sys_seconds moment) {
+#if defined(_WIN32)
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(moment));
+#else
   timespec times[2] = {{moment.time_since_epoch().count(), 0},
                        {moment.time_since_epoch().count(), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
 }
 
 TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {

@@ -62,6 +62,10 @@ std::string sha256sum(const std::filesystem::path& file);
 // ASCII letters in upper case.
 std::string upper(std::string text);
 
+// The path as the Linux programs the tests use (python3, openssl, sha256sum) see it: the path
+// itself on Linux, its Unix path under Wine.
+std::string host_path(const std::filesystem::path& path);
+
 // In a forked child: applies the options' folder and environment and runs the program.
 // Never returns.
 [[noreturn]] void exec_with_options(const std::filesystem::path& program,

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -39,7 +37,7 @@ TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
     write_text(new_build, "new build");
     // A read-only backup from an earlier update, which a plain replacing move refuses.
     write_text(dir / c.backup, "build from an earlier update");
-    ::chmod((dir / c.backup).c_str(), 0444);
+    std::filesystem::permissions(dir / c.backup, std::filesystem::perms(0444));
 
     Result<void> swapped = swap_launcher_executable(new_build, executable);
     ASSERT_TRUE(swapped) << swapped.error();
