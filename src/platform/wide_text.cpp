@@ -8,13 +8,15 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // One code point from the front of `text`, which it leaves after it; U+FFFD for an invalid,
-// overlong, surrogate or cut-off sequence, which then takes only its first byte.
+// overlong or cut-off sequence, which then takes only its first byte.
 char32_t take_code_point(std::string_view& text) {
   auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   uint8_t lead = byte(0);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                : (lead & 0xF8) == 0xF0   ? 4
-                                                          : 0;
+  size_t length = lead < 0x80             ? 1
+                  : (lead & 0xE0) == 0xC0 ? 2
+                  : (lead & 0xF0) == 0xE0 ? 3
+                  : (lead & 0xF8) == 0xF0 ? 4
+                                          : 0;
   if (length == 1) {
     text.remove_prefix(1);
     return lead;
@@ -26,8 +28,9 @@ char32_t take_code_point(std::string_view& text) {
     point = (point << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (!valid || point < kSmallest[length] || point > 0x10FFFF ||
-      (point >= 0xD800 && point <= 0xDFFF)) {
+  // An encoded surrogate is let through on its own: it is how utf8_from_wide keeps a lone
+  // one, so that a name the system handed out comes back as the same name.
+  if (!valid || point < kSmallest[length] || point > 0x10FFFF) {
     text.remove_prefix(1);
     return kReplacement;
   }
@@ -60,7 +63,7 @@ std::wstring wide_from_utf8(std::string_view text) {
   wide.reserve(text.size());
   while (!text.empty()) {
     char32_t point = take_code_point(text);
-    if (point >= 0x10000) {
+    if (point >= 0x10000 && point <= 0x10FFFF) {
       point -= 0x10000;
       wide.push_back(static_cast<wchar_t>(0xD800 | (point >> 10)));
       wide.push_back(static_cast<wchar_t>(0xDC00 | (point & 0x3FF)));

@@ -9,7 +9,8 @@
 namespace vellomar::platform {
 
 // UTF-16 code units (one per wchar_t, whatever its width) from UTF-8. A byte that is not part
-// of a valid sequence becomes U+FFFD.
+// of a valid sequence becomes U+FFFD; an encoded surrogate (as utf8_from_wide writes a lone
+// one) becomes that surrogate again.
 std::wstring wide_from_utf8(std::string_view text);
 
 // UTF-8 from UTF-16 code units. A surrogate without its partner is kept as the three bytes

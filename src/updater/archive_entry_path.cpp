@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/text.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
@@ -27,8 +28,8 @@ bool is_reserved_device_name(std::string_view part) {
   if (!equals_ignoring_ascii_case(prefix, "COM") && !equals_ignoring_ascii_case(prefix, "LPT"))
     return false;
   std::string_view number = stem.substr(3);
-  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
-         number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 bool is_unsafe_windows_part(std::string_view part) {
@@ -71,7 +72,7 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
     if (!joined.empty()) joined += '/';
     joined += part;
   }
-  return std::filesystem::path(joined);
+  return platform::path_from_utf8(joined);
 }
 
 bool is_player_data_path(const std::filesystem::path& relative) {

@@ -6,9 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/wide_text.h"
@@ -16,6 +13,16 @@
 using vellomar::platform::utf8_from_wide;
 
 namespace {
+
+// Written with the system's calls alone, which keeps this program small: the tests serve it
+// as a download.
+void write_file(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
 
 std::wstring variable(const wchar_t* name) {
   wchar_t value[32768];
@@ -31,15 +38,9 @@ int wmain(int argc, wchar_t** argv) {
   std::string arguments;
   for (int i = 1; i < argc; ++i)
     arguments += utf8_from_wide(argv[i]) + '\0';
-  {
-    std::ofstream part(std::filesystem::path(record + L".part"), std::ios::binary);
-    part << arguments;
-  }
-  {
-    wchar_t here[32768];
-    std::ofstream cwd(std::filesystem::path(record + L".cwd"), std::ios::binary);
-    cwd << utf8_from_wide({here, ::GetCurrentDirectoryW(32768, here)});
-  }
+  write_file(record + L".part", arguments);
+  wchar_t here[32768];
+  write_file(record + L".cwd", utf8_from_wide({here, ::GetCurrentDirectoryW(32768, here)}));
   ::MoveFileExW((record + L".part").c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING);
 
   std::string says = utf8_from_wide(variable(L"RECORD_SAYS"));

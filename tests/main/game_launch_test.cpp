@@ -82,8 +82,15 @@ TEST(LaunchGame, SetsAssertContinueOnlyWhenTheLauncherHasNoTextForIt) {
     std::string game_sees;
   };
   const Case cases[] = {
-      {std::nullopt, "1"},          {"0", "0"},        {"", ""},
-      {"yes please", "yes please"}, {"\xFF\xFE", "1"},  // not text: replaced for the game
+    {std::nullopt, "1"},
+    {"0", "0"},
+    {"", ""},
+    {"yes please", "yes please"},
+#if defined(_WIN32)
+    {"\xED\xA0\x80", "1"},  // a lone surrogate, not text: replaced for the game
+#else
+    {"\xFF\xFE", "1"},                              // not text: replaced for the game
+#endif
   };
   for (const Case& c : cases) {
     ScopedEnvironment variable("BRN_ASSERT_CONTINUE", c.launcher_value);
@@ -107,13 +114,17 @@ TEST(LaunchGame, SaysTheGameIsMissingBeforeLookingAtAnythingElse) {
   };
   std::filesystem::create_directories(dir / "with-folder" / "Burnout_PC.exe");
   std::filesystem::create_directories(dir / "empty");
+#if !defined(_WIN32)                                    // Windows names are always text
   std::filesystem::path odd_name = dir / "Spiele\xE9";  // Latin-1 bytes, not UTF-8
   std::filesystem::create_directories(odd_name);
-  const Case cases[] = {
-      {dir / "empty", (dir / "empty").string()},
-      {dir / "with-folder", (dir / "with-folder").string()},
-      {dir / "absent", (dir / "absent").string()},
-      {odd_name, dir.path().string() + "/Spiele\uFFFD"},
+#endif
+  const std::vector<Case> cases = {
+    {dir / "empty", (dir / "empty").string()},
+    {dir / "with-folder", (dir / "with-folder").string()},
+    {dir / "absent", (dir / "absent").string()},
+#if !defined(_WIN32)
+    {odd_name, dir.path().string() + "/Spiele\uFFFD"},
+#endif
   };
   for (const Case& c : cases) {
     Result<void> launched = launch_game({.game_dir = c.game_dir, .save_slot = "1"}, true);

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#include "platform/os_error.h"
-#else
+#if !defined(_WIN32)
 #include <unistd.h>
 #endif
 
@@ -107,9 +105,15 @@ TEST_F(SelfUpdate, SwapsInTheNewBuildAndStartsItWithTheSameArguments) {
   EXPECT_EQ(lines[0], "[vellomar] Checking " + server.url("/latest.json") + " for updates...");
   EXPECT_EQ(lines[1], "[vellomar] Updating launcher 1.0.0 -> 1.1.0...");
   EXPECT_EQ(lines[2], "[vellomar]  10% Downloading launcher v1.1.0...");
+#if defined(_WIN32)
+  // Under Wine a read can end within the last 0.6 % of the file, which already shows as 90 %.
+  const std::string last_middle_line = "[vellomar]  90% Downloading launcher v1.1.0...";
+#else
+  const std::string last_middle_line = "[vellomar]  89% Downloading launcher v1.1.0...";
+#endif
   for (size_t i = 3; i + 2 < lines.size(); ++i) {
     EXPECT_TRUE(lines[i] >= "[vellomar]  10% Downloading launcher v1.1.0..." &&
-                lines[i] < "[vellomar]  90% Downloading launcher v1.1.0...")
+                lines[i] <= last_middle_line)
         << lines[i];
   }
   EXPECT_EQ(lines[lines.size() - 2], "[vellomar]  90% Downloading launcher v1.1.0...");
@@ -143,12 +147,8 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
       {"the temporary name is taken by a folder", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::create_directory(setup.bin / ".vellomar-launcher.download.tmp");
-         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
-#if defined(_WIN32)
-                ": " + platform::os_error_text(5);  // access denied
-#else
-                ": Is a directory (os error 21)";
-#endif
+         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() + ": " +
+                testing::is_a_directory_text();
        }},
       {"the launcher's folder is read-only", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {

@@ -83,8 +83,8 @@ TestServer::TestServer(std::vector<ServedRoute> routes, std::optional<TlsFiles> 
 #if defined(_WIN32)
   // Under Wine the server is started by host_bridge.py, as Wine cannot run it with a pipe.
   HostProgram server = start_host_program(
-      {python().string(), host_path(std::filesystem::path(VELLOMAR_TESTS_DIR) / "support" /
-                                     "test_server.py"),
+      {python().string(),
+       host_path(std::filesystem::path(VELLOMAR_TESTS_DIR) / "support" / "test_server.py"),
        host_path(dir_ / "config.json")});
   pid_ = server.id;
   port_ = std::atoi(server.first_line.c_str());
@@ -137,7 +137,13 @@ TestServer::~TestServer() {
 #endif
 
 std::string TestServer::url(std::string_view path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+#if defined(_WIN32)
+  // The Schannel build checks a certificate's host names only, not its IP addresses.
+  const char* host = tls_ ? "localhost" : "127.0.0.1";
+#else
+  const char* host = "127.0.0.1";
+#endif
+  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) +
          std::string(path);
 }
 

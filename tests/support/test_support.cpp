@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/os_error.h"
+
 namespace vellomar::testing {
 
 TempDir::~TempDir() {
@@ -49,6 +51,34 @@ std::string sha256sum(const std::filesystem::path& file) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   return run.out.substr(0, 64);
 }
+
+#if defined(_WIN32)
+std::string not_found_text() {
+  return platform::os_error_text(2);  // ERROR_FILE_NOT_FOUND
+}
+std::string access_denied_text() {
+  return platform::os_error_text(5);  // ERROR_ACCESS_DENIED
+}
+std::string is_a_directory_text() {
+  return platform::os_error_text(5);  // a folder cannot be opened as a file
+}
+std::string not_a_directory_text() {
+  return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
+}
+#else
+std::string not_found_text() {
+  return "No such file or directory (os error 2)";
+}
+std::string access_denied_text() {
+  return "Permission denied (os error 13)";
+}
+std::string is_a_directory_text() {
+  return "Is a directory (os error 21)";
+}
+std::string not_a_directory_text() {
+  return "Not a directory (os error 20)";
+}
+#endif
 
 std::string upper(std::string text) {
   for (char& c : text)

@@ -72,6 +72,13 @@ std::string host_path(const std::filesystem::path& path);
                                     const std::vector<std::string>& args,
                                     const RunOptions& options);
 
+// The launcher's texts for common file-system failures on the system the tests run on: the C
+// library's texts on Linux, the system's own messages under Windows.
+std::string not_found_text();        // a missing file
+std::string access_denied_text();    // replacing a read-only file
+std::string is_a_directory_text();   // writing a file where a folder is
+std::string not_a_directory_text();  // making a folder where a file is
+
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();
 

@@ -61,7 +61,7 @@ TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   Result<void> swapped = swap_launcher_executable(new_build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(),
-            "Failed staging running launcher backup: Is a directory (os error 21)");
+            "Failed staging running launcher backup: " + testing::is_a_directory_text());
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(read_text(new_build), "new build");
 }
@@ -73,8 +73,7 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   // The new build has gone missing between the download and the swap.
   Result<void> swapped = swap_launcher_executable(dir / ".vellomar-launcher.new", executable);
   ASSERT_FALSE(swapped);
-  EXPECT_EQ(swapped.error(),
-            "Failed installing updated launcher: No such file or directory (os error 2)");
+  EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.exe"});
 }

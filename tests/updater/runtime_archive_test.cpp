@@ -239,7 +239,7 @@ TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
       root / kArchiveName, root.path(),
       [&](std::string_view, float fraction) { fractions.push_back(fraction); });
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(result.error(), testing::not_found_text());
   expect_fractions(fractions, {0.78f});
 }
 
@@ -248,7 +248,7 @@ TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
   write_text(install.game / "Burnout_PC.exe" / "inside.txt", "kept");
   Result<void> result = install.extract();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(result.error(), testing::is_a_directory_text());
   EXPECT_EQ(read_text(install.game / "Burnout_PC.exe" / "inside.txt"), "kept");
   EXPECT_TRUE(std::filesystem::exists(install.archive));
   EXPECT_FALSE(std::filesystem::exists(install.game / "bin"));
