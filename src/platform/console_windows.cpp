@@ -53,9 +53,9 @@ void prepare_process() {
   if (!any_missing || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
   for (DWORD stream : streams) {
     if (is_usable(::GetStdHandle(stream))) continue;
-    HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
+    HANDLE console =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (console != INVALID_HANDLE_VALUE) ::SetStdHandle(stream, console);
   }
 }

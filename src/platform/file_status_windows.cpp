@@ -30,7 +30,8 @@ Result<FileStatus> file_status(const std::filesystem::path& path) {
                                        info.ftLastWriteTime.dwLowDateTime);
   constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
   int64_t since_1970 = ticks - kTicksFrom1601To1970;
-  int64_t seconds = since_1970 >= 0 ? since_1970 / 10'000'000 : -((-since_1970 + 9'999'999) / 10'000'000);
+  int64_t seconds =
+      since_1970 >= 0 ? since_1970 / 10'000'000 : -((-since_1970 + 9'999'999) / 10'000'000);
   status.last_write = std::chrono::sys_seconds(std::chrono::seconds(seconds));
   return status;
 }

@@ -14,8 +14,8 @@ std::string os_error_text(int code) {
   std::string message = length == 0 ? "Unknown error" : utf8_from_wide({buffer, length});
   if (buffer != nullptr) ::LocalFree(buffer);
   // The system's messages end in a line break.
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ')) {
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
   return message + " (os error " + std::to_string(code) + ")";

@@ -14,9 +14,8 @@ namespace {
 
 bool same_name(std::wstring_view left, std::wstring_view right) {
   return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [](wchar_t a, wchar_t b) {
-           return std::towupper(a) == std::towupper(b);
-         });
+         std::equal(left.begin(), left.end(), right.begin(),
+                    [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
 }
 
 // The variable's name in a "NAME=value" entry. Entries such as "=C:=C:\games" start with
@@ -38,20 +37,22 @@ std::wstring build_environment_block(
   if (wchar_t* block = ::GetEnvironmentStringsW(); block != nullptr) {
     for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
       std::wstring_view name = entry_name(entry);
-      bool replaced = std::any_of(added_names.begin(), added_names.end(),
-                                  [&](const std::wstring& added) { return same_name(added, name); });
+      bool replaced =
+          std::any_of(added_names.begin(), added_names.end(),
+                      [&](const std::wstring& added) { return same_name(added, name); });
       if (!replaced) entries.emplace_back(entry);
     }
     ::FreeEnvironmentStringsW(block);
   }
   for (const auto& [name, value] : additions)
     entries.push_back(wide_from_utf8(name + "=" + value));
-  std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
-    std::wstring_view left = entry_name(a), right = entry_name(b);
-    return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(),
-        [](wchar_t x, wchar_t y) { return std::towupper(x) < std::towupper(y); });
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const std::wstring& a, const std::wstring& b) {
+                     std::wstring_view left = entry_name(a), right = entry_name(b);
+                     return std::lexicographical_compare(
+                         left.begin(), left.end(), right.begin(), right.end(),
+                         [](wchar_t x, wchar_t y) { return std::towupper(x) < std::towupper(y); });
+                   });
   std::wstring joined;
   for (const std::wstring& entry : entries) {
     joined += entry;
@@ -110,9 +111,8 @@ Result<HANDLE> spawn(const ProcessSpec& process) {
   PROCESS_INFORMATION created{};
   BOOL started = ::CreateProcessW(
       program.wstring().c_str(), command_line.data(), nullptr, nullptr, listed ? TRUE : FALSE,
-      CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-      environment.data(), working_dir.empty() ? nullptr : working_dir.c_str(),
-      &startup.StartupInfo, &created);
+      CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), environment.data(),
+      working_dir.empty() ? nullptr : working_dir.c_str(), &startup.StartupInfo, &created);
   std::string start_error = started ? std::string() : last_os_error_text();
   if (listed) ::DeleteProcThreadAttributeList(attributes);
   close_inherited();

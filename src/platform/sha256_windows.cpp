@@ -21,8 +21,8 @@ struct Sha256::State {
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
   // Only a broken system or an allocation failure can make these fail.
-  if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA256_ALGORITHM,
-                                                    nullptr, 0)) ||
+  if (!BCRYPT_SUCCESS(
+          ::BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
       !BCRYPT_SUCCESS(
           ::BCryptCreateHash(state_->algorithm, &state_->hash, nullptr, 0, nullptr, 0, 0))) {
     throw std::runtime_error("SHA-256 is not available");
@@ -36,8 +36,8 @@ Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 void Sha256::update(std::string_view bytes) {
   while (!bytes.empty()) {
     ULONG piece = static_cast<ULONG>(std::min<size_t>(bytes.size(), 1u << 30));
-    ::BCryptHashData(state_->hash,
-                     reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), piece, 0);
+    ::BCryptHashData(state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), piece,
+                     0);
     bytes.remove_prefix(piece);
   }
 }

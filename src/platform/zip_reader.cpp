@@ -165,9 +165,9 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
 // Opened through the wide-character call so that any folder name works, then handed to the C
 // runtime as a descriptor, which is what the archive library reads from.
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
-  HANDLE handle = ::CreateFileW(path.wstring().c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      ::CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
   int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {

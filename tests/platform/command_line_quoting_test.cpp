@@ -21,10 +21,10 @@ TEST(QuoteArgument, GivesEachArgumentBackUnchangedUnderTheRuntimesSplittingRules
       {L"tab\there", L"\"tab\there\""},
       {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
       {L"\"", L"\"\\\"\""},
-      {L"ends with\\", L"\"ends with\\\\\""},              // doubled before the closing mark
+      {L"ends with\\", L"\"ends with\\\\\""},  // doubled before the closing mark
       {L"C:\\Program Files\\", L"\"C:\\Program Files\\\\\""},
-      {L"a\\\"b", L"\"a\\\\\\\"b\""},                      // a\"b -> "a\\\"b"
-      {L"a\\\\b c", L"\"a\\\\b c\""},                      // backslashes not before a mark stay
+      {L"a\\\"b", L"\"a\\\\\\\"b\""},  // a\"b -> "a\\\"b"
+      {L"a\\\\b c", L"\"a\\\\b c\""},  // backslashes not before a mark stay
       {L"Gr\u00fc\u00dfe Fahrer", L"\"Gr\u00fc\u00dfe Fahrer\""},
   };
   for (const Case& c : cases) {
@@ -33,9 +33,10 @@ TEST(QuoteArgument, GivesEachArgumentBackUnchangedUnderTheRuntimesSplittingRules
 }
 
 TEST(BuildCommandLine, QuotesTheProgramAndSeparatesArgumentsWithSpaces) {
-  EXPECT_EQ(build_command_line(L"C:\\My Games\\Burnout_PC.exe",
-                               {L"--save-slot", L"2", L"--player-name", L"Jo \"Ace\"", L""}),
-            L"\"C:\\My Games\\Burnout_PC.exe\" --save-slot 2 --player-name \"Jo \\\"Ace\\\"\" \"\"");
+  EXPECT_EQ(
+      build_command_line(L"C:\\My Games\\Burnout_PC.exe",
+                         {L"--save-slot", L"2", L"--player-name", L"Jo \"Ace\"", L""}),
+      L"\"C:\\My Games\\Burnout_PC.exe\" --save-slot 2 --player-name \"Jo \\\"Ace\\\"\" \"\"");
   EXPECT_EQ(build_command_line(L"C:\\game.exe", {}), L"\"C:\\game.exe\"");
 }
 

@@ -71,7 +71,8 @@ TempDir::TempDir() {
   thread_local std::mt19937_64 random_names{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate =
-        std::filesystem::path(base) / ("vellomar-test-" + std::to_string(random_names() % 1000000000));
+        std::filesystem::path(base) /
+        ("vellomar-test-" + std::to_string(random_names() % 1000000000));
     if (::CreateDirectoryW(candidate.wstring().c_str(), nullptr)) {
       path_ = candidate;
       return;
@@ -85,7 +86,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   if (is_unix_program(program)) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_host_program(argv, options.working_dir.empty() ? "" : host_path(options.working_dir));
+    return run_host_program(argv,
+                            options.working_dir.empty() ? "" : host_path(options.working_dir));
   }
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE out_read, out_write, err_read, err_write;
@@ -111,10 +113,10 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   std::wstring environment = environment_block(options);
   std::wstring working_dir = options.working_dir.wstring();
   PROCESS_INFORMATION created{};
-  BOOL started = ::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr,
-                                  TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                  working_dir.empty() ? nullptr : working_dir.c_str(), &startup,
-                                  &created);
+  BOOL started =
+      ::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                       working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created);
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_in);
