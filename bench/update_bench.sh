@@ -5,8 +5,10 @@
 #
 # For each archive size it prints the median wall time of both, their ratio (launcher divided
 # by pipeline: at most 1.0 is the goal, since the launcher digests while it downloads instead
-# of reading the file back) and the launcher's peak resident memory, which should not grow
-# with the archive.
+# of reading the file back), the smallest and largest of the paired ratios (the launcher's time
+# divided by the pipeline's time of the same round, so a round the whole machine ran slow in
+# counts against neither side), each round's paired ratio, and the launcher's peak resident
+# memory, which should not grow with the archive.
 #
 # Usage: bench/update_bench.sh [options]
 #   --sizes "256 1024"   archive sizes in MiB (default: 256 1024)
@@ -163,6 +165,7 @@ check_same_tree() {
 # --- measurements ---------------------------------------------------------------------------
 status=0
 results=()
+round_lines=()
 for size in $sizes; do
   archive="$work/www/runtime-$size.zip"
   bytes="$(stat -c %s "$archive")"
@@ -172,22 +175,30 @@ for size in $sizes; do
   launcher_times=()
   launcher_peaks=()
   peer_times=()
+  paired=()
   for round in $(seq 1 "$rounds"); do
+    round_launcher=""
+    round_peer=""
     for side in launcher peer; do
       # Alternate which side runs first so neither always meets a warmer cache.
       if [ $((round % 2)) -eq 0 ]; then side=$([ "$side" = launcher ] && echo peer || echo launcher); fi
       if [ "$side" = peer ]; then
         run_peer "$size" "$sha" "$work/peer.time"
-        peer_times+=("$(wall_seconds "$work/peer.time")")
+        round_peer="$(wall_seconds "$work/peer.time")"
+        peer_times+=("$round_peer")
       elif [ "$peer_only" -eq 0 ]; then
         if run_launcher "$work/launcher.time"; then
-          launcher_times+=("$(wall_seconds "$work/launcher.time")")
+          round_launcher="$(wall_seconds "$work/launcher.time")"
+          launcher_times+=("$round_launcher")
           launcher_peaks+=("$(peak_kib "$work/launcher.time")")
         else
           status=1
         fi
       fi
     done
+    if [ -n "$round_launcher" ] && [ -n "$round_peer" ]; then
+      paired+=("$(awk -v l="$round_launcher" -v p="$round_peer" 'BEGIN { printf "%.2f", l / p }')")
+    fi
     if [ "$peer_only" -eq 0 ] && [ "$status" -eq 0 ] && ! check_same_tree; then
       echo "the launcher's installation differs from unzip's" >&2
       status=1
@@ -200,17 +211,23 @@ for size in $sizes; do
   if [ "${#launcher_times[@]}" -gt 0 ] && [ "$status" -eq 0 ]; then
     launcher_median="$(printf '%s\n' "${launcher_times[@]}" | median)"
     peak="$(printf '%s\n' "${launcher_peaks[@]}" | sort -g | tail -n 1)"
+    low="$(printf '%s\n' "${paired[@]}" | sort -g | head -n 1)"
+    high="$(printf '%s\n' "${paired[@]}" | sort -g | tail -n 1)"
     results+=("$(awk -v s="$size" -v m="$mib" -v l="$launcher_median" -v p="$peer_median" -v k="$peak" \
-      'BEGIN { printf "%6s MiB  %9s MiB  %10.2f  %11.2f  %6.2f  %10.1f MiB", s, m, l, p, l / p, k / 1024 }')")
+      -v lo="$low" -v hi="$high" \
+      'BEGIN { printf "%6s MiB  %9s MiB  %10.2f  %11.2f  %6.2f  %6.2f  %6.2f  %10.1f MiB", s, m, l, p, l / p, lo, hi, k / 1024 }')")
+    round_lines+=("$(printf '%6s MiB  paired ratio by round: %s' "$size" "${paired[*]}")")
   else
     results+=("$(awk -v s="$size" -v m="$mib" -v p="$peer_median" \
-      'BEGIN { printf "%6s MiB  %9s MiB  %10s  %11.2f  %6s  %14s", s, m, "-", p, "-", "-" }')")
+      'BEGIN { printf "%6s MiB  %9s MiB  %10s  %11.2f  %6s  %6s  %6s  %14s", s, m, "-", p, "-", "-", "-", "-" }')")
   fi
 done
 
 echo
-echo "  target      archive    launcher s   pipeline s   ratio   launcher peak"
+echo "  target      archive    launcher s   pipeline s   ratio     min     max   launcher peak"
 for line in "${results[@]}"; do echo "$line"; done
+echo "(ratio: launcher median / pipeline median; min, max: of the paired ratios of the rounds)"
+for line in "${round_lines[@]}"; do echo "$line"; done
 if [ "$peer_only" -eq 1 ]; then
   echo "(pipeline only: the launcher was not measured)"
 elif [ "$status" -ne 0 ]; then

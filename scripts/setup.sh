@@ -16,6 +16,8 @@ packages=(
   ca-certificates fonts-dejavu-core
   # test and benchmark tools: archives, local servers, certificates, the peer pipeline
   zip unzip python3 openssl curl time
+  # the locale sources a test builds a comma-decimal locale from
+  locales
 )
 if $windows; then
   packages+=(

@@ -1,65 +1,25 @@
 #include "config/game_config.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#include "base/decimal.h"
+#include "base/text.h"
 #include "config/ini_document.h"
-#include "config/text.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
 
 namespace vellomar {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-size_t count_digits(std::string_view text, size_t at) {
-  size_t count = 0;
-  while (at + count < text.size() && is_digit(text[at + count]))
-    ++count;
-  return count;
-}
-
-// True when the text is a decimal number in the game's float form: an optional sign, then
-// digits with an optional decimal point (".5" and "5." included) and an optional exponent,
-// or one of the words inf, infinity, nan in any letter case. Hexadecimal forms, white space
-// and "nan(...)" payloads are not part of it.
-bool is_decimal_float_text(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  std::string lowered = ascii_lowercase(text);
-  if (lowered == "inf" || lowered == "infinity" || lowered == "nan") return true;
-  size_t at = 0;
-  size_t whole = count_digits(text, at);
-  at += whole;
-  size_t fraction = 0;
-  if (at < text.size() && text[at] == '.') {
-    fraction = count_digits(text, at + 1);
-    at += 1 + fraction;
-  }
-  if (whole + fraction == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    size_t exponent = count_digits(text, at);
-    if (exponent == 0) return false;
-    at += exponent;
-  }
-  return at == text.size();
-}
-
 // Shadow distance is stored by the game as a 32-bit float; the launcher works in whole
 // metres: round half away from zero, then convert with saturation (NaN gives 0).
 std::optional<int32_t> read_whole_metres(std::string_view text) {
-  if (!is_decimal_float_text(text)) return std::nullopt;
-  // strtof gives correctly rounded results, infinity on overflow and zero on underflow; the
-  // program never changes the C locale, so the decimal point is '.'.
-  std::string owned(text);
-  float value = std::strtof(owned.c_str(), nullptr);
+  std::optional<float> parsed = parse_decimal_float(text);
+  if (!parsed) return std::nullopt;
+  float value = *parsed;
   if (std::isnan(value)) return 0;
   float rounded = std::round(value);
   if (rounded >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
@@ -70,15 +30,8 @@ std::optional<int32_t> read_whole_metres(std::string_view text) {
 // A slot number is an optional "+" and decimal digits within 64 bits; only 1..8 count.
 uint64_t read_save_slot(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return 1;
-  uint64_t number = 0;
-  for (char c : text) {
-    if (!is_digit(c)) return 1;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (number > (UINT64_MAX - digit) / 10) return 1;
-    number = number * 10 + digit;
-  }
-  return number >= 1 && number <= 8 ? number : 1;
+  std::optional<uint64_t> number = parse_decimal_digits(text);
+  return number && *number >= 1 && *number <= 8 ? *number : 1;
 }
 
 int32_t clamped(const IniDocument& ini, std::string_view section, std::string_view key,

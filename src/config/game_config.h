@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "config/save_slots.h"
-#include "platform/result.h"
 
 namespace vellomar {
 

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "config/text.h"
+#include "base/decimal.h"
+#include "base/text.h"
 #include "platform/files.h"
 
 namespace vellomar {
@@ -47,16 +48,12 @@ std::optional<int32_t> parse_i32(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
-  // Accumulate the magnitude; one more than INT32_MAX is allowed for the negative end.
-  const int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
-  int64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  return static_cast<int32_t>(negative ? -magnitude : magnitude);
+  std::optional<uint64_t> magnitude = parse_decimal_digits(text);
+  // One more than INT32_MAX is allowed for the negative end.
+  const uint64_t limit = uint64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0);
+  if (!magnitude || *magnitude > limit) return std::nullopt;
+  int64_t value = static_cast<int64_t>(*magnitude);
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/text.h"
 #include "config/build_settings.h"
-#include "config/text.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "platform/paths.h"

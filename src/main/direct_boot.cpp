@@ -32,11 +32,16 @@ std::string boot_player_name(const LaunchArgs& args, const std::vector<ProfileSl
 int boot_game_directly(const StartContext& context, bool auto_update) {
   if (auto_update) {
     // A failed update must not keep the player from the installed game.
-    Result<bool> updated = run_console_update(context.prefs.manifest_url, context.game_dir);
+    Result<ConsoleUpdateOutcome> updated =
+        run_console_update(context.prefs.manifest_url, context.game_dir);
     if (!updated) {
       platform::write_stderr_line("[vellomar] Auto-update skipped (" + updated.error() +
                                   "); booting installed game.");
-    } else if (*updated) {
+    } else if (updated->restart_failure) {
+      // The new build is installed; this process is the old one, so the boot stops here.
+      platform::write_stderr_line(restart_failure_line(*updated->restart_failure));
+      return 1;
+    } else if (updated->restarted) {
       // The new launcher was started with these same arguments and boots the game itself.
       return 0;
     }

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "config/text.h"
+#include "base/text.h"
+#include "config/game_executable.h"
 #include "platform/file_status.h"
 #include "platform/process.h"
 
@@ -20,7 +21,7 @@ std::string display_text(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path game_executable_path(const std::filesystem::path& game_dir) {
-  return game_dir / "Burnout_PC.exe";
+  return game_dir / kGameExecutableName;
 }
 
 std::vector<std::string> game_arguments(const LaunchRequest& request) {
@@ -41,8 +42,8 @@ std::vector<std::string> game_arguments(const LaunchRequest& request) {
 Result<void> launch_game(const LaunchRequest& request, bool wait_for_exit) {
   std::filesystem::path executable = game_executable_path(request.game_dir);
   if (!platform::is_regular_file(executable)) {
-    return fail("Burnout_PC.exe not found in " + display_text(request.game_dir) +
-                ". Run Updates to download the latest runtime.");
+    return fail(std::string(kGameExecutableName) + " not found in " +
+                display_text(request.game_dir) + ". Run Updates to download the latest runtime.");
   }
 
   platform::ProcessSpec process;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/decimal.h"
+
 namespace vellomar {
 namespace {
 
@@ -16,15 +18,7 @@ bool is_one_of(std::string_view argument, std::initializer_list<std::string_view
 // beyond 64 bits, is no slot number.
 std::optional<uint64_t> parse_slot_number(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (number > (UINT64_MAX - digit) / 10) return std::nullopt;
-    number = number * 10 + digit;
-  }
-  return number;
+  return parse_decimal_digits(text);
 }
 
 }  // namespace

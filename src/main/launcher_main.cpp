@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/build_settings.h"
+#include "config/game_executable.h"
 #include "config/launcher_prefs.h"
 #include "main/launch_args.h"
 #include "main/run_modes.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr size_t kOptionFieldWidth = 27;
 
-std::string usage_line(std::string option, const char* description) {
+std::string usage_line(std::string option, const std::string& description) {
   option.resize(std::max(option.size(), kOptionFieldWidth), ' ');
   return "  " + option + description;
 }
@@ -25,12 +26,14 @@ std::vector<std::string> usage_lines() {
   return {
       std::string("Vellomar Launcher v") + kLauncherVersion,
       "Usage: vellomar-launcher [OPTIONS] [-- EXTRA_GAME_ARGS...]",
-      usage_line("--skip-launcher", "Boot directly into Burnout_PC.exe without showing UI"),
+      usage_line("--skip-launcher",
+                 std::string("Boot directly into ") + kGameExecutableName + " without showing UI"),
       usage_line("--auto-update", "Check & install launcher/runtime updates before booting"),
       usage_line("--no-auto-update", "Skip update check even if enabled in launcher.json"),
       usage_line("--update-only", "Apply any available updates and exit"),
       usage_line("--check-update", "Print update status as JSON and exit"),
-      usage_line("--game-dir <PATH>", "Path to game folder containing Burnout_PC.exe"),
+      usage_line("--game-dir <PATH>",
+                 std::string("Path to game folder containing ") + kGameExecutableName),
       usage_line("--save-slot <1..8>", "Override active save slot"),
       usage_line("--player-name <NAME>", "Override driver's license name"),
       usage_line("--wine <PATH>", "Override Wine/Proton binary on Linux"),

@@ -7,14 +7,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "platform/descriptor_io.h"
 
 namespace vellomar::platform {
 namespace {
 
 // A failed write (EBADF, EPIPE and the like) drops the line: there may be no console at all.
+// Whatever the text carries (a path, a server's bytes), the line is UTF-8.
 void write_line(int descriptor, std::string_view text) {
-  std::string line(text);
+  std::string line = replace_invalid_utf8(text);
   line.push_back('\n');
   (void)write_to_descriptor(descriptor, line);
 }

@@ -4,8 +4,9 @@
 
 namespace vellomar::platform {
 
-// One line on standard output / standard error, ending in LF. A closed or missing stream
-// drops the line silently: the launcher is often started without any console attached.
+// One line on standard output / standard error, ending in LF, in the display form (bytes that
+// are not UTF-8 show as U+FFFD). A closed or missing stream drops the line silently: the
+// launcher is often started without any console attached.
 void write_stdout_line(std::string_view text);
 void write_stderr_line(std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "platform/handle_io_windows.h"
 #include "platform/wide_text.h"
 
@@ -16,11 +17,12 @@ bool is_usable(HANDLE handle) {
 }
 
 // A console gets UTF-16, so that any text shows whatever its code page; files and pipes get
-// the UTF-8 bytes. A failed write drops the line: there may be no console at all.
+// the UTF-8 bytes. A failed write drops the line: there may be no console at all. Whatever the
+// text carries (a path, a server's bytes), the line is UTF-8.
 void write_line(DWORD stream, std::string_view text) {
   HANDLE handle = ::GetStdHandle(stream);
   if (!is_usable(handle)) return;
-  std::string line(text);
+  std::string line = replace_invalid_utf8(text);
   line.push_back('\n');
   DWORD mode = 0;
   if (::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode)) {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 

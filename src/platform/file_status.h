@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 

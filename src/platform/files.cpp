@@ -44,13 +44,20 @@ Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return fail(last_os_error_text());
   std::string contents;
   char buffer[65536];
   while (true) {
-    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (contents.size() > size_limit) {
+      ::close(descriptor);
+      return fail("File too large: more than " + std::to_string(size_limit) + " bytes");
+    }
+    // One byte beyond the limit is enough to know the file is too large.
+    uint64_t room = size_limit - contents.size();
+    size_t wanted = room >= sizeof buffer ? sizeof buffer : static_cast<size_t>(room) + 1;
+    ssize_t count = ::read(descriptor, buffer, wanted);
     if (count < 0) {
       if (errno == EINTR) continue;
       std::string error = last_os_error_text();

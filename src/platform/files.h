@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 
-// The whole file as bytes.
-Result<std::string> read_file(const std::filesystem::path& path);
+// The whole file as bytes. A file longer than `size_limit` bytes is refused after reading at
+// most one byte more than that.
+Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit = UINT64_MAX);
 
 // Replaces the file's contents as one step: the bytes go to a temporary file in the same
 // folder, which is flushed to disk and then renamed over the target, so a crash mid-save

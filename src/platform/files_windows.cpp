@@ -39,7 +39,7 @@ DWORD attributes_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit) {
   HANDLE handle =
       ::CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,8 +47,15 @@ Result<std::string> read_file(const std::filesystem::path& path) {
   std::string contents;
   char buffer[65536];
   while (true) {
+    if (contents.size() > size_limit) {
+      ::CloseHandle(handle);
+      return fail("File too large: more than " + std::to_string(size_limit) + " bytes");
+    }
+    // One byte beyond the limit is enough to know the file is too large.
+    uint64_t room = size_limit - contents.size();
+    DWORD wanted = room >= sizeof buffer ? DWORD{sizeof buffer} : static_cast<DWORD>(room) + 1;
     DWORD count = 0;
-    if (!::ReadFile(handle, buffer, sizeof buffer, &count, nullptr)) {
+    if (!::ReadFile(handle, buffer, wanted, &count, nullptr)) {
       std::string error = last_os_error_text();
       ::CloseHandle(handle);
       return fail(error);

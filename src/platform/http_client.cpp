@@ -18,6 +18,9 @@
 #include <netinet/in.h>
 #endif
 
+#include "base/decimal.h"
+#include "base/text.h"
+
 namespace vellomar::platform {
 
 using Clock = std::chrono::steady_clock;
@@ -65,9 +68,14 @@ namespace {
 
 using Transfer = HttpResponse::Transfer;
 
-void initialise_library_once() {
+Result<void> initialise_library_once() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK)
+    return fail(std::string("Transport Failed: the HTTP library did not start: ") +
+                curl_easy_strerror(code));
+  return {};
 }
 
 std::string_view trim_http_whitespace(std::string_view text) {
@@ -78,14 +86,6 @@ std::string_view trim_http_whitespace(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-bool same_ascii_letters(std::string_view left, std::string_view right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(a) == lower(b);
-         });
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -110,10 +110,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     // A new response begins (an interim 1xx answer may come first): keep only its headers.
     transfer->headers.clear();
+    // "HTTP/1.1 200 OK": the three digits after the first space; 0 when they are not there.
     size_t space = line.find(' ');
-    transfer->block_status = space == std::string_view::npos
-                                 ? 0
-                                 : std::atoi(std::string(line.substr(space + 1)).c_str());
+    std::string_view code = space == std::string_view::npos ? "" : line.substr(space + 1, 3);
+    transfer->block_status = static_cast<int>(parse_decimal_digits(code).value_or(0));
     return bytes;
   }
   if (line == "\r\n" || line == "\n") {
@@ -206,7 +206,10 @@ Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
     }
     auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.read_timeout - waited);
     int wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
-    curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
+    if (CURLMcode polled = curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
+        polled != CURLM_OK) {
+      return fail(std::string("Transport Failed: ") + curl_multi_strerror(polled));
+    }
   }
 }
 
@@ -223,35 +226,49 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
   CURL* easy = transfer->easy;
   curl_blob roots{const_cast<char*>(settings.root_certificates_pem.data()),
                   settings.root_certificates_pem.size(), CURL_BLOB_COPY};
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer);
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(settings.connect_timeout.count()));
+  // The library refuses a value it cannot take (a text too long, a feature it was built
+  // without); a request made without one of these settings must not go out.
+  Result<void> set = {};
+  auto option = [&](CURLoption name, const char* shown, auto value) {
+    if (!set) return;
+    CURLcode code = curl_easy_setopt(easy, name, value);
+    if (code != CURLE_OK) {
+      set = fail(std::string("Transport Failed: the HTTP library refused the ") + shown +
+                 " setting: " + curl_easy_strerror(code));
+    }
+  };
+  option(CURLOPT_ERRORBUFFER, "error buffer", transfer->error_buffer);
+  option(CURLOPT_URL, "URL", url.c_str());
+  option(CURLOPT_PROTOCOLS_STR, "protocol", "http,https");
+  option(CURLOPT_FOLLOWLOCATION, "redirect", 0L);
+  option(CURLOPT_USERAGENT, "user agent", settings.user_agent.c_str());
+  option(CURLOPT_CONNECTTIMEOUT_MS, "connect time-out",
+         static_cast<long>(settings.connect_timeout.count()));
   // No proxy, whatever the environment says.
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  option(CURLOPT_PROXY, "proxy", "");
+  option(CURLOPT_NOPROXY, "proxy", "*");
+  option(CURLOPT_SSLVERSION, "TLS version", static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  option(CURLOPT_SSL_VERIFYPEER, "certificate check", 1L);
+  option(CURLOPT_SSL_VERIFYHOST, "certificate check", 2L);
   // Only the given roots: no bundle file, no certificate folder of the machine.
-  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots);
+  option(CURLOPT_CAINFO, "root certificate", static_cast<const char*>(nullptr));
+#if !defined(_WIN32)  // Schannel has no certificate folder, and refuses the setting
+  option(CURLOPT_CAPATH, "root certificate", static_cast<const char*>(nullptr));
+#endif
+  option(CURLOPT_CAINFO_BLOB, "root certificate", &roots);
 #if defined(_WIN32)
   // Schannel also asks whether the certificates were revoked, which the OpenSSL build never
   // does. A certificate known to be revoked still fails; one whose revocation list cannot be
   // reached (a local mirror, an authority without one) does not.
-  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+  option(CURLOPT_SSL_OPTIONS, "revocation check", static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  option(CURLOPT_NOSIGNAL, "signal", 1L);
+  option(CURLOPT_BUFFERSIZE, "buffer size", 65536L);
+  option(CURLOPT_WRITEFUNCTION, "body", on_body);
+  option(CURLOPT_WRITEDATA, "body", static_cast<void*>(transfer.get()));
+  option(CURLOPT_HEADERFUNCTION, "header", on_header);
+  option(CURLOPT_HEADERDATA, "header", static_cast<void*>(transfer.get()));
+  if (!set) return fail(set.error());
   if (curl_multi_add_handle(transfer->multi, easy) != CURLM_OK)
     return fail("Transport Failed: the HTTP library could not start a transfer");
   return transfer;
@@ -260,7 +277,7 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
 std::optional<std::string> find_header(
     const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
   for (const auto& [header_name, value] : headers) {
-    if (same_ascii_letters(header_name, name)) return value;
+    if (equals_ignoring_ascii_case(header_name, name)) return value;
   }
   return std::nullopt;
 }
@@ -268,7 +285,7 @@ std::optional<std::string> find_header(
 // A redirect target, which may be relative, as a whole URL.
 Result<std::string> resolve_reference(const std::string& base, const std::string& reference) {
   CURLU* url = curl_url();
-  if (url == nullptr) return fail("Bad Url: cannot read " + reference);
+  if (url == nullptr) return fail("Bad Url: cannot read " + replace_invalid_utf8(reference));
   CURLUcode code = curl_url_set(url, CURLUPART_URL, base.c_str(), 0);
   if (code == CURLUE_OK) code = curl_url_set(url, CURLUPART_URL, reference.c_str(), 0);
   char* whole = nullptr;
@@ -277,15 +294,13 @@ Result<std::string> resolve_reference(const std::string& base, const std::string
   curl_free(whole);
   curl_url_cleanup(url);
   if (code != CURLUE_OK)
-    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " + reference);
+    return fail(std::string("Bad Url: ") + curl_url_strerror(code) + ": " +
+                replace_invalid_utf8(reference));
   return result;
 }
 
 bool is_loopback_host(std::string host) {
-#if defined(_WIN32)
-  initialise_library_once();  // the socket library, whose address parser this uses
-#endif
-  if (same_ascii_letters(host, "localhost")) return true;
+  if (equals_ignoring_ascii_case(host, "localhost")) return true;
   in_addr v4{};
   if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
@@ -298,7 +313,7 @@ bool is_loopback_host(std::string host) {
 }  // namespace
 
 Result<void> check_transport_allowed(std::string_view url) {
-  initialise_library_once();
+  if (Result<void> started = initialise_library_once(); !started) return started;
   std::string text(url);
   CURLU* parsed = curl_url();
   if (parsed == nullptr) return fail("Bad Url: cannot read " + text);
@@ -353,7 +368,10 @@ Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
     if (transfer.paused) {
       // Hands over the piece the library held back; it may arrive within this call.
       transfer.paused = false;
-      curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+      if (CURLcode code = curl_easy_pause(transfer.easy, CURLPAUSE_CONT); code != CURLE_OK) {
+        transfer.read_error = std::string("Transport Failed: ") + curl_easy_strerror(code);
+        return fail(*transfer.read_error);
+      }
     }
     if (!transfer.has_pending() && !transfer.done) {
       Result<void> waited = pump(transfer, [&] { return transfer.has_pending(); });
@@ -377,38 +395,52 @@ Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
 HttpClient::HttpClient(HttpClientSettings settings) : settings_(std::move(settings)) {}
 
 Result<HttpResponse> HttpClient::get(std::string_view url) const {
-  initialise_library_once();
+  // URLs of redirects are the server's bytes: the texts leave in the display form.
+  auto failed = [](const std::string& text) { return fail(replace_invalid_utf8(text)); };
+  if (Result<void> started = initialise_library_once(); !started) return failed(started.error());
   const std::string first_url(url);
   std::string current = first_url;
   for (int redirects = 0;; ++redirects) {
     std::string redirected_from = redirects > 0 ? " (redirected from " + first_url + ")" : "";
     if (Result<void> allowed = check_transport_allowed(current); !allowed)
-      return fail(allowed.error() + redirected_from);
+      return failed(allowed.error() + redirected_from);
 
     Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_);
-    if (!started) return fail(started.error());
+    if (!started) return failed(started.error());
     std::unique_ptr<Transfer> transfer = std::move(started.value());
     Result<void> answered =
         pump(*transfer, [&] { return transfer->headers_done || transfer->body_started; });
-    if (!answered) return fail(answered.error() + redirected_from);
+    if (!answered) return failed(answered.error() + redirected_from);
     if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
-      return fail(transport_error_text(*transfer) + redirected_from);
+      return failed(transport_error_text(*transfer) + redirected_from);
+    // A connection that closed before the blank line ending the headers gave no response at
+    // all, whatever the library made of the part that came.
+    if (transfer->done && !transfer->headers_done && !transfer->body_started) {
+      return failed(
+          "Connection Broken: the connection closed before the end of the response "
+          "headers" +
+          redirected_from);
+    }
 
     long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (CURLcode code = curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        code != CURLE_OK) {
+      return failed(std::string("Bad Response: no status: ") + curl_easy_strerror(code) +
+                    redirected_from);
+    }
     std::optional<std::string> location = find_header(transfer->headers, "Location");
     if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
       if (redirects >= settings_.max_redirects) {
-        return fail("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
-                    ") redirects followed" + redirected_from);
+        return failed("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
+                      ") redirects followed" + redirected_from);
       }
       Result<std::string> target = resolve_reference(current, *location);
-      if (!target) return fail(target.error() + redirected_from);
+      if (!target) return failed(target.error() + redirected_from);
       current = std::move(target.value());
       continue;
     }
     if (status >= 400)
-      return fail(current + ": status code " + std::to_string(status) + redirected_from);
+      return failed(current + ": status code " + std::to_string(status) + redirected_from);
 
     transfer->status = static_cast<int>(status);
     HttpResponse response;

@@ -156,26 +156,6 @@ Result<JsonValue> parse_json(std::string_view text) {
   return builder.take_root();
 }
 
-const char* json_kind_name(JsonValue::Kind kind) {
-  switch (kind) {
-    case JsonValue::Kind::Null:
-      return "null";
-    case JsonValue::Kind::Bool:
-      return "boolean";
-    case JsonValue::Kind::Integer:
-    case JsonValue::Kind::Unsigned:
-    case JsonValue::Kind::Float:
-      return "number";
-    case JsonValue::Kind::String:
-      return "string";
-    case JsonValue::Kind::Array:
-      return "array";
-    case JsonValue::Kind::Object:
-      return "object";
-  }
-  return "value";
-}
-
 Result<std::string> to_json_string(std::string_view text) {
   try {
     return nlohmann::json(std::string(text)).dump();

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 
@@ -40,18 +40,11 @@ struct JsonValue {
   static JsonValue make_unsigned(uint64_t value);
   static JsonValue make_object();
   static JsonValue make_array();
-
-  bool is_number() const {
-    return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float;
-  }
 };
 
 // Parses exactly one JSON value; white space (space, tab, LF, CR) may surround it.
 // The error text is the reader's and names the position.
 Result<JsonValue> parse_json(std::string_view text);
-
-// The value's name as used in error texts: "null", "boolean", "number", "string", ...
-const char* json_kind_name(JsonValue::Kind kind);
 
 // A text as a JSON string literal: quotation mark, backslash and the control characters
 // escaped (\b \t \n \f \r, the others as \u00xx in lower case), everything else, "/" and

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
+
 namespace vellomar::platform {
 namespace {
 
@@ -177,7 +179,7 @@ class Forwarder : public nlohmann::json_sax<nlohmann::json> {
   std::string syntax_error_;
 };
 
-Result<void> read_from(Cursor& cursor, JsonEventSink& sink) {
+Result<void> read_raw(Cursor& cursor, JsonEventSink& sink) {
   // The library skips a byte-order mark on its own; a JSON document must not start with one.
   if (cursor.starts_with_byte_order_mark()) {
     if (cursor.source_error()) return fail(*cursor.source_error());
@@ -196,6 +198,14 @@ Result<void> read_from(Cursor& cursor, JsonEventSink& sink) {
   if (parsed) return {};
   if (forwarder.sink_stopped()) return fail(sink.stop_reason() + cursor.position());
   return fail(forwarder.syntax_error().empty() ? "malformed JSON" : forwarder.syntax_error());
+}
+
+// The library's message quotes the bytes it read last ("last read: '...'"), which may be any
+// bytes of the body or end inside a character: every failure text leaves in the display form.
+Result<void> read_from(Cursor& cursor, JsonEventSink& sink) {
+  Result<void> read = read_raw(cursor, sink);
+  if (!read) return fail(replace_invalid_utf8(read.error()));
+  return read;
 }
 
 }  // namespace

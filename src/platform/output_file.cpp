@@ -12,8 +12,10 @@
 
 namespace vellomar::platform {
 
-Result<OutputFile> OutputFile::create(const std::filesystem::path& path) {
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path,
+                                      uint32_t new_file_permissions) {
+  mode_t mode = static_cast<mode_t>(new_file_permissions & 0777u);
+  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (descriptor < 0) return fail(last_os_error_text());
   return OutputFile(descriptor);
 }

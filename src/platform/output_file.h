@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar::platform {
 
@@ -11,8 +12,11 @@ namespace vellomar::platform {
 // Error texts are the system's. A file still open when the object goes is closed.
 class OutputFile {
  public:
-  // Creates the file, or truncates it to zero length when it exists.
-  static Result<OutputFile> create(const std::filesystem::path& path);
+  // Creates the file, or truncates it to zero length when it exists. A file it creates gets
+  // `new_file_permissions` less the bits of the process's file-creation mask; an existing one
+  // keeps its own.
+  static Result<OutputFile> create(const std::filesystem::path& path,
+                                   uint32_t new_file_permissions = 0666);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

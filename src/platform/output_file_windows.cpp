@@ -9,7 +9,10 @@
 
 namespace vellomar::platform {
 
-Result<OutputFile> OutputFile::create(const std::filesystem::path& path) {
+// Windows files carry no permission bits of this kind: `new_file_permissions` has nothing to
+// set.
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path,
+                                      uint32_t /*new_file_permissions*/) {
   HANDLE handle = ::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());

@@ -1,35 +1,63 @@
 #include "platform/sha256.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include <stdexcept>
+#include <utility>
 
 namespace vellomar::platform {
+namespace {
+
+// The digest library's reason for the step that just failed.
+std::string failure(std::string_view step) {
+  unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  std::string text = "SHA-256 failed: " + std::string(step);
+  if (code != 0) {
+    char reason[256];
+    ERR_error_string_n(code, reason, sizeof reason);
+    text += " (" + std::string(reason) + ")";
+  }
+  return text;
+}
+
+}  // namespace
 
 struct Sha256::State {
   EVP_MD_CTX* context = nullptr;
+  bool finished = false;
   ~State() { EVP_MD_CTX_free(context); }
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
-  // Only an allocation failure can make these fail; there is nothing sensible to go on with.
-  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
-}
-
+Sha256::Sha256(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Sha256::~Sha256() = default;
 Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
-void Sha256::update(std::string_view bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
+Result<Sha256> Sha256::create() {
+  auto state = std::make_unique<State>();
+  state->context = EVP_MD_CTX_new();
+  if (state->context == nullptr) return fail(failure("cannot allocate the digest state"));
+  if (EVP_DigestInit_ex(state->context, EVP_sha256(), nullptr) != 1)
+    return fail(failure("cannot start the digest"));
+  return Sha256(std::move(state));
 }
 
-std::string Sha256::finish_hex() {
+Result<void> Sha256::update(std::string_view bytes) {
+  if (state_->finished) return fail("SHA-256 failed: the digest was already taken");
+  if (bytes.empty()) return {};
+  if (EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1)
+    return fail(failure("cannot add bytes to the digest"));
+  return {};
+}
+
+Result<std::string> Sha256::finish_hex() {
+  if (state_->finished) return fail("SHA-256 failed: the digest was already taken");
+  state_->finished = true;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_DigestFinal_ex(state_->context, digest, &length);
+  if (EVP_DigestFinal_ex(state_->context, digest, &length) != 1)
+    return fail(failure("cannot finish the digest"));
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(length * 2);

@@ -134,6 +134,17 @@ uint64_t ZipArchive::entry_count() const {
   return count < 0 ? 0 : static_cast<uint64_t>(count);
 }
 
+std::optional<uint32_t> ZipArchive::entry_unix_permissions(uint64_t index) const {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0)
+    return std::nullopt;
+  // Unix keeps the file's st_mode in the upper half; a writer that left it empty recorded none.
+  uint32_t mode = attributes >> 16;
+  if (system != ZIP_OPSYS_UNIX || mode == 0) return std::nullopt;
+  return mode & 0777u;
+}
+
 Result<std::string> ZipArchive::entry_name(uint64_t index) const {
   const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
   if (name == nullptr) return fail(archive_error_text(zip_get_error(archive_)));

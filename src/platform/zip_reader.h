@@ -11,10 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 struct zip;
 struct zip_file;
@@ -77,6 +78,11 @@ class ZipArchive {
   // The entry's name exactly as the archive stores it, without any conversion of its
   // encoding. (The reader shows a NUL byte inside a stored name as a space.)
   Result<std::string> entry_name(uint64_t index) const;
+
+  // The read, write and execute bits (0777 at most) that the entry had on the Unix system the
+  // archive was made on; none when it was made elsewhere. Set-user-ID, set-group-ID and sticky
+  // bits are never given out.
+  std::optional<uint32_t> entry_unix_permissions(uint64_t index) const;
 
   // Opens an entry for reading. Encrypted entries and compression methods other than stored
   // and deflate are refused.

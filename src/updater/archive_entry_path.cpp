@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
-
-bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // A device name opens the device whatever extension follows, and the system ignores spaces
 // before the extension ("CON .txt").

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "config/text.h"
+#include "base/decimal.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"
@@ -31,16 +32,7 @@ uint64_t parse_content_length(const std::optional<std::string>& value) {
   if (!value) return 0;
   std::string_view digits = *value;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return 0;
-  uint64_t total = 0;
-  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (total > (kMax - digit) / 10) return 0;
-    total = total * 10 + digit;
-  }
-  return total;
+  return parse_decimal_digits(digits).value_or(0);
 }
 
 Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
@@ -58,10 +50,12 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   }
   std::filesystem::path temporary = download_temp_path(dest);
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
-  if (!file) return fail("Cannot create " + temporary.string() + ": " + file.error());
+  if (!file)
+    return fail("Cannot create " + replace_invalid_utf8(temporary.string()) + ": " + file.error());
 
+  Result<platform::Sha256> digest = platform::Sha256::create();
+  if (!digest) return fail(digest.error());
   std::vector<char> buffer(kReadSize, 0);
-  platform::Sha256 digest;
   uint64_t received = 0;
   while (true) {
     Result<size_t> count = response->read(buffer.data(), buffer.size());
@@ -70,13 +64,15 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
     std::string_view piece(buffer.data(), *count);
     if (Result<void> written = file->write_all(piece); !written)
       return fail("Write error: " + written.error());
-    digest.update(piece);
+    if (Result<void> hashed = digest->update(piece); !hashed) return fail(hashed.error());
     received += *count;
     if (on_chunk) on_chunk(received, total);
   }
   if (Result<void> closed = file->close(); !closed) return fail("Write error: " + closed.error());
 
-  std::string computed = digest.finish_hex();
+  Result<std::string> finished = digest->finish_hex();
+  if (!finished) return fail(finished.error());
+  const std::string& computed = *finished;
   if (!digest_matches(expected_sha256, computed)) {
     (void)platform::remove_file(temporary);
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);

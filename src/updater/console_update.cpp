@@ -18,8 +18,14 @@ void ConsoleProgressSink::report(std::string_view text, float fraction) {
   platform::write_stderr_line(console_progress_line(text, fraction));
 }
 
-Result<bool> run_console_update(std::string_view manifest_url,
-                                const std::filesystem::path& game_dir) {
+std::string restart_failure_line(std::string_view reason) {
+  return "[vellomar] The launcher update was installed, but the new launcher could not be "
+         "started: " +
+         std::string(reason);
+}
+
+Result<ConsoleUpdateOutcome> run_console_update(std::string_view manifest_url,
+                                                const std::filesystem::path& game_dir) {
   platform::write_stderr_line("[vellomar] Checking " + std::string(manifest_url) +
                               " for updates...");
   Result<UpdateCheck> check = check_for_updates(manifest_url, game_dir);
@@ -33,8 +39,9 @@ Result<bool> run_console_update(std::string_view manifest_url,
     Result<std::filesystem::path> executable = install_launcher_update(*launcher, sink);
     if (!executable) return fail(executable.error());
     // A runtime update the check also found is left to the new launcher, which checks again.
-    restart_launcher(*executable);
-    return true;
+    if (Result<void> restarted = restart_launcher(*executable); !restarted)
+      return ConsoleUpdateOutcome{.restart_failure = restarted.error()};
+    return ConsoleUpdateOutcome{.restarted = true};
   }
 
   const ArtifactInfo& runtime = check->manifest.runtime;
@@ -43,12 +50,12 @@ Result<bool> run_console_update(std::string_view manifest_url,
                                 " -> " + runtime.version + "...");
     if (Result<void> installed = install_runtime_update(runtime, game_dir, sink); !installed)
       return fail(installed.error());
-    return false;
+    return ConsoleUpdateOutcome{};
   }
 
   platform::write_stderr_line(std::string("[vellomar] Up to date (launcher v") + kLauncherVersion +
                               ", runtime v" + runtime.version + ").");
-  return false;
+  return ConsoleUpdateOutcome{};
 }
 
 }  // namespace vellomar

@@ -1,6 +1,6 @@
 #include "updater/installed_runtime.h"
 
-#include "config/text.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -8,7 +8,8 @@ namespace vellomar {
 namespace {
 
 std::optional<std::string> state_file_text(const std::filesystem::path& game_dir) {
-  Result<std::string> text = platform::read_file(game_dir / kRuntimeStateFileName);
+  Result<std::string> text =
+      platform::read_file(game_dir / kRuntimeStateFileName, kRecordSizeLimit);
   if (!text || !is_valid_utf8(*text)) return std::nullopt;
   return std::move(text.value());
 }

@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "config/game_executable.h"
 #include "updater/runtime_state.h"
 
 namespace vellomar {
-
-inline constexpr const char* kGameExecutableName = "Burnout_PC.exe";
 
 // The game's executable in the folder is a file (links followed; a folder does not count).
 bool game_executable_present(const std::filesystem::path& game_dir);

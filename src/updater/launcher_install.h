@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "updater/progress_sink.h"
 #include "updater/release_manifest.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/json_events.h"
-#include "platform/result.h"
 
 namespace vellomar {
 
@@ -23,9 +23,6 @@ struct ArtifactInfo {
 
   static constexpr std::string_view expecting = "struct ArtifactInfo";
   static constexpr size_t field_count = 5;
-
-  // An independent copy, for a worker that takes the artifact with it.
-  ArtifactInfo clone() const { return *this; }
 
   // Reads one record from a whole JSON document by the strict record rules.
   static Result<ArtifactInfo> deserialize(std::string_view json);

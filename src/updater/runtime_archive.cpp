@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_permissions.h"
+#include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"
@@ -18,13 +20,17 @@ namespace {
 
 constexpr size_t kCopyBufferSize = 64 * 1024;
 
-// Streams one entry into its staging file, then moves that onto the target.
+// Streams one entry into its staging file, then moves that onto the target. Every failure
+// after the staging file was created removes it again.
 Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem::path& target,
-                          std::vector<char>& buffer) {
+                          std::optional<uint32_t> recorded_permissions, std::vector<char>& buffer) {
   if (Result<void> folder = platform::create_folders(target.parent_path()); !folder) return folder;
 
   std::filesystem::path staging = staging_path(target);
-  Result<platform::OutputFile> out = platform::OutputFile::create(staging);
+  // A leftover of an interrupted run would keep its own permission bits.
+  (void)platform::remove_file(staging);
+  Result<platform::OutputFile> out =
+      platform::OutputFile::create(staging, recorded_permissions.value_or(0666));
   if (!out) return fail(out.error());
 
   // A checksum mismatch shows only on the last read, after all bytes were written: the staging
@@ -42,9 +48,12 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
       return abandon(written.error());
     }
   }
-  if (Result<void> closed = out->close(); !closed) {
-    (void)platform::remove_file(staging);
-    return closed;
+  if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
+
+  // The replaced file's permission bits, so that an executable of the game stays executable.
+  if (platform::is_regular_file(target)) {
+    if (Result<void> kept = platform::copy_permission_bits(target, staging); !kept)
+      return abandon(kept.error());
   }
 
   // The rename replaces the target in one step, so an update killed here never leaves the
@@ -52,17 +61,16 @@ Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem
   // the target deleted first; when the deletion fails as well, the second rename says why.
   if (platform::rename_replace(staging, target)) return {};
   (void)platform::remove_file(target);
-  return platform::rename_replace(staging, target);
+  if (Result<void> renamed = platform::rename_replace(staging, target); !renamed)
+    return abandon(renamed.error());
+  return {};
 }
 
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir,
-                                     const ProgressReport& report) {
-  auto say = [&](float fraction) {
-    if (report) report(kExtractingRuntimeText, fraction);
-  };
+                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
+  auto say = [&](float fraction) { sink.report(kExtractingRuntimeText, fraction); };
   say(kExtractionStartFraction);
 
   {
@@ -88,7 +96,10 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
       if (names_directory(*name)) {
         if (Result<void> made = platform::create_folders(target); !made) return made;
       } else {
-        if (Result<void> written = extract_file(*entry, target, buffer); !written) return written;
+        if (Result<void> written =
+                extract_file(*entry, target, archive->entry_unix_permissions(index), buffer);
+            !written)
+          return written;
       }
       say(extraction_fraction(position, count));
     }

@@ -1,27 +1,25 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
+#include "updater/progress_sink.h"
 
 namespace vellomar {
-
-// Receives one progress report: a text and a fraction from 0 to 1.
-using ProgressReport = std::function<void(std::string_view text, float fraction)>;
 
 // Extracts a runtime archive over the game folder, entry by entry in the archive's own order,
 // and deletes the archive once every entry is through. Entries whose names would leave the
 // folder are skipped, and so is the player's data (mods, saves, config.ini, launcher.json).
 // Each file goes to a "new.tmp" file first and replaces its target only after its bytes and
 // checksum were read cleanly, so a failure never leaves a half-written file under a target's
-// name. Reports "Extracting runtime files..." before opening the archive and after each
+// name, nor a "new.tmp" file behind. A file that replaces another keeps that one's permission
+// bits (an executable stays executable); a new file takes the read, write and execute bits the
+// archive recorded when it was made on Unix, less the process's file-creation mask.
+// Reports "Extracting runtime files..." to `sink` before opening the archive and after each
 // extracted directory or file. Errors come back bare (the system's or the archive reader's
 // text), except "Invalid zip: {}" for an archive whose directory cannot be read; the archive
 // stays in place after a failure.
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir,
-                                     const ProgressReport& report);
+                                     const std::filesystem::path& game_dir, ProgressSink& sink);
 
 }  // namespace vellomar

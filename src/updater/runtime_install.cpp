@@ -26,9 +26,7 @@ Result<void> install_runtime_update(const ArtifactInfo& artifact,
     return downloaded;
   }
 
-  Result<void> extracted = extract_runtime_archive(
-      archive, game_dir,
-      [&sink](std::string_view text, float fraction) { sink.report(text, fraction); });
+  Result<void> extracted = extract_runtime_archive(archive, game_dir, sink);
   if (!extracted) return extracted;
 
   if (Result<void> recorded = write_runtime_state(game_dir, artifact); !recorded) return recorded;

@@ -2,14 +2,21 @@
 
 // The record of the runtime installed in a game folder (.vellomar-runtime.json).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace vellomar {
 
 inline constexpr const char* kRuntimeStateFileName = ".vellomar-runtime.json";
+
+// The largest release manifest or runtime state file that is read. Either is a few kilobytes;
+// the JSON reader holds a value's bytes several times over while it reads them, so a larger
+// text (a server that never stops sending white space, an endless changelog) is refused as it
+// arrives instead of growing the launcher's memory without bound.
+inline constexpr uint64_t kRecordSizeLimit = 1024 * 1024;
 
 struct InstalledRuntimeState {
   std::string version;       // the installed runtime artifact's version

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/json_events.h"
-#include "platform/result.h"
 #include "updater/release_manifest.h"
 #include "updater/runtime_state.h"
 

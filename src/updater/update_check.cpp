@@ -1,7 +1,11 @@
 #include "updater/update_check.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "base/text.h"
 #include "config/build_settings.h"
-#include "config/text.h"
 #include "updater/installed_runtime.h"
 #include "updater/launcher_artifact.h"
 #include "updater/version_compare.h"
@@ -9,15 +13,29 @@
 namespace vellomar {
 namespace {
 
-// Reads the manifest while the body streams. A server that went silent is reported as it is;
-// anything else, a body cut short included, is a body that is not a manifest.
+// Reads the manifest while the body streams. A server that went silent and a body larger than
+// any manifest are reported as they are; anything else, a body cut short included, is a body
+// that is not a manifest.
 Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
-  platform::JsonByteSource body = [&](char* buffer, size_t capacity) {
-    return response.read(buffer, capacity);
+  uint64_t received = 0;
+  bool too_large = false;
+  platform::JsonByteSource body = [&](char* buffer, size_t capacity) -> Result<size_t> {
+    // One byte beyond the limit is enough to know the body is too large.
+    capacity = static_cast<size_t>(std::min<uint64_t>(capacity, kRecordSizeLimit + 1 - received));
+    Result<size_t> count = response.read(buffer, capacity);
+    if (!count) return count;
+    received += *count;
+    if (received > kRecordSizeLimit) {
+      too_large = true;
+      return fail("the body is larger than " + std::to_string(kRecordSizeLimit) +
+                  " bytes, more than any release manifest");
+    }
+    return count;
   };
   Result<ReleaseManifest> manifest = ReleaseManifest::deserialize(body);
   if (manifest) return manifest;
-  if (response.read_timed_out()) return fail("Invalid update manifest JSON: " + manifest.error());
+  if (too_large || response.read_timed_out())
+    return fail("Invalid update manifest JSON: " + manifest.error());
   return fail("Invalid update manifest JSON: Failed to read JSON: " + manifest.error());
 }
 

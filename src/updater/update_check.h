@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "updater/http_agent.h"
 #include "updater/release_manifest.h"
 #include "updater/runtime_state.h"

@@ -3,36 +3,25 @@
 #include <algorithm>
 #include <limits>
 
-#include "config/text.h"
+#include "base/decimal.h"
+#include "base/text.h"
 
 namespace vellomar {
-namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
 VersionNumbers::VersionNumbers(std::string_view text) : rest_(text) {}
 
 std::optional<uint64_t> VersionNumbers::next() {
   while (true) {
     size_t start = 0;
-    while (start < rest_.size() && !is_digit(rest_[start]))
+    while (start < rest_.size() && !is_ascii_digit(rest_[start]))
       ++start;
     if (start == rest_.size()) return std::nullopt;
     size_t end = start;
-    uint64_t value = 0;
-    bool fits = true;
-    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    for (; end < rest_.size() && is_digit(rest_[end]); ++end) {
-      uint64_t digit = static_cast<uint64_t>(rest_[end] - '0');
-      if (value > (kMax - digit) / 10) fits = false;
-      if (fits) value = value * 10 + digit;
-    }
+    while (end < rest_.size() && is_ascii_digit(rest_[end]))
+      ++end;
+    // A run too large for 64 bits is skipped.
+    std::optional<uint64_t> value = parse_decimal_digits(rest_.substr(start, end - start));
     rest_.remove_prefix(end);
-    if (fits) return value;
+    if (value) return value;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <functional>
 
 #include <grp.h>
@@ -168,6 +170,27 @@ TEST(LoadGameConfig, ReadsShadowDistanceAsAFloatRoundedAwayFromZeroAndSaturated)
   }
   EXPECT_EQ(config_from("[Graphics]\nShadowDistance=99999\n[Display]\n").shadow_distance, 99999)
       << "no clamp follows";
+}
+
+// A windowing library or the user's environment may switch the C locale to one whose decimal
+// point is a comma; the game's file keeps its point.
+TEST(LoadGameConfig, ReadsShadowDistanceWhateverTheCLocaleSays) {
+  TempDir locales;
+  testing::ProgramRun made = testing::run_program(
+      "/bin/sh", {"-c", "localedef -i de_DE -f UTF-8 \"$0\"/de_DE.UTF-8", locales.path()});
+  if (made.exit_code != 0) GTEST_SKIP() << "cannot build the de_DE locale: " << made.err;
+  ::setenv("LOCPATH", locales.path().c_str(), 1);
+  std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    ::unsetenv("LOCPATH");
+    GTEST_SKIP() << "the de_DE locale does not load";
+  }
+  int32_t with_point = config_from("[Graphics]\nShadowDistance=250.5\n").shadow_distance;
+  int32_t with_comma = config_from("[Graphics]\nShadowDistance=250,5\n").shadow_distance;
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  ::unsetenv("LOCPATH");
+  EXPECT_EQ(with_point, 251);
+  EXPECT_EQ(with_comma, 120);
 }
 
 TEST(LoadGameConfig, TakesTheSaveSlotFromProfileEvenWhenUnreadable) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
+#include <vector>
+
 #include "platform/paths.h"
+#include "support/json_cases.h"
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -115,26 +120,38 @@ TEST(LoadLauncherPrefs, AFolderInPlaceOfTheFileGivesDefaults) {
   EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), LauncherPrefs{});
 }
 
-TEST(LoadLauncherPrefs, EveryRejectedSuiteDocumentGivesDefaults) {
-  // Documents made by others that strict JSON must refuse.
-  auto folder = testing::shared_testdata_dir() / "json-test-suite" / "test_parsing";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-  LauncherPrefs changed;
-  changed.auto_update = false;
+// Each refused document is put inside an otherwise valid file as well, so a reader that
+// accepted it would show a changed value rather than the defaults.
+size_t expect_malformed_documents_give_defaults(const std::vector<testing::JsonCase>& cases) {
   size_t checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    if (!name.starts_with("n_")) continue;
-    // Each refused document is put inside an otherwise valid file, so a reader that
-    // accepted it would show a changed value rather than the defaults.
-    std::string document = testing::read_text(entry.path());
-    EXPECT_EQ(prefs_from(document), LauncherPrefs{}) << name;
-    EXPECT_EQ(prefs_from("{\"auto_update\": false, \"x\": " + document + "}"), LauncherPrefs{})
-        << name << " as a member";
+  for (const testing::JsonCase& c : cases) {
+    if (c.well_formed) continue;
+    EXPECT_EQ(prefs_from(c.document), LauncherPrefs{}) << c.name;
+    EXPECT_EQ(prefs_from("{\"auto_update\": false, \"x\": " + c.document + "}"), LauncherPrefs{})
+        << c.name << " as a member";
     ++checked;
   }
-  EXPECT_GT(checked, 150u);
+  LauncherPrefs changed;
+  changed.auto_update = false;
   EXPECT_EQ(prefs_from("{\"auto_update\": false, \"x\": {}}"), changed);
+  return checked;
+}
+
+TEST(LoadLauncherPrefs, EveryRejectedDocumentOfTheProjectsOwnCasesGivesDefaults) {
+  EXPECT_GT(expect_malformed_documents_give_defaults(testing::own_json_cases()), 50u);
+}
+
+// Documents made by others that strict JSON must refuse, when the shared JSON test suite lies
+// beside the project.
+TEST(LoadLauncherPrefs, EveryRejectedSuiteDocumentGivesDefaults) {
+  std::optional<std::vector<testing::JsonCase>> suite = testing::json_test_suite_cases();
+  if (!suite) {
+    GTEST_SKIP() << "the JSON test suite is not at " << testing::json_test_suite_dir()
+                 << "; only the project's own cases ran";
+  }
+  std::cout << "JSON test suite: " << suite->size() << " files from "
+            << testing::json_test_suite_dir() << "\n";
+  EXPECT_GT(expect_malformed_documents_give_defaults(*suite), 150u);
 }
 
 TEST(SaveLauncherPrefs, WritesTheExactPrettyForm) {

@@ -8,6 +8,7 @@ int main() {
   std::optional<std::string> target =
       vellomar::platform::environment_variable("VELLOMAR_PROBE_TARGET");
   if (!target) return 2;
-  vellomar::restart_launcher(*target);
+  // Like the window's restart, the probe itself says nothing about a failed start.
+  (void)vellomar::restart_launcher(*target);
   return 0;
 }

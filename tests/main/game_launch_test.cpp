@@ -5,9 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#if defined(_WIN32)
-#include "platform/os_error.h"
-#else
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
 
@@ -138,7 +136,7 @@ TEST(LaunchGame, ReportsAGameTheSystemRefusesToStart) {
   install_fake_game(dir.path());
 #if defined(_WIN32)
   testing::write_text(dir / "Burnout_PC.exe", "not a program");
-  const std::string refusal = platform::os_error_text(193);  // not a valid Windows program
+  const std::string refusal = testing::not_a_program_text();
 #else
   ::chmod((dir / "Burnout_PC.exe").c_str(), 0644);  // not executable
   const std::string refusal = "Permission denied (os error 13)";

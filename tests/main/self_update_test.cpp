@@ -210,5 +210,29 @@ TEST_F(SelfUpdate, ADirectBootLeavesTheBootToTheNewLauncher) {
   EXPECT_EQ(lines_of(run.err).back(), "[vellomar] 100% Launcher v1.1.0 ready \u2014 restarting...");
 }
 
+TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) {
+  // Bytes that no system can run: the swap gives them the old build's execute bit, but the
+  // start fails.
+  const std::string broken_build = "not a program\n";
+  write_text(files_ / "broken-launcher", broken_build);
+  TestServer builds(ServedRoutes{{.path = "/broken", .body_file = files_ / "broken-launcher"}});
+  TestServer server(ServedRoutes{
+      {.path = "/latest.json",
+       .body = manifest(builds.url("/broken"), sha256sum(files_ / "broken-launcher"))}});
+  for (const Args& args : {Args{"--update-only"}, Args{"--skip-launcher", "--auto-update"}}) {
+    SCOPED_TRACE(args.back());
+    LauncherSetup setup(server.url("/latest.json"));
+    testing::install_fake_game(setup.game);
+    ProgramRun run = setup.run(args);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(lines_of(run.err).back(),
+              "[vellomar] The launcher update was installed, but the new launcher could not be "
+              "started: " +
+                  testing::not_a_program_text());
+    EXPECT_EQ(read_text(setup.launcher), broken_build);
+    EXPECT_FALSE(testing::recorded_game_run(setup.game));
+  }
+}
+
 }  // namespace
 }  // namespace vellomar

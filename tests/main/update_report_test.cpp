@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "updater/launcher_artifact.h"
@@ -127,6 +128,23 @@ TEST(UpdateReport, AFailedCheckWritesOnlyTheErrorLineAndExitsOne) {
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(installation.game));
+  }
+}
+
+TEST(UpdateReport, TheErrorLineIsUtf8WhateverBytesTheServerSent) {
+  TempDir files;
+  write_text(files / "nbsp", manifest("1.0.0", "2.0.0", "") + " \xC2\xA0");
+  write_text(files / "latin1", "{\"changelog\": \"Caf\xE9 fixes\"}");
+  TestServer server(ServedRoutes{{.path = "/nbsp", .body_file = files / "nbsp"},
+                                 {.path = "/latin1", .body_file = files / "latin1"}});
+  for (const char* path : {"/nbsp", "/latin1"}) {
+    Installation installation(server.url(path));
+    ProgramRun run = installation.check({});
+    EXPECT_EQ(run.exit_code, 1) << path;
+    EXPECT_EQ(run.err.rfind("Update check failed: Invalid update manifest JSON: ", 0), 0u)
+        << run.err;
+    EXPECT_TRUE(is_valid_utf8(run.err)) << run.err;
+    EXPECT_NE(run.err.find("\uFFFD"), std::string::npos) << run.err;
   }
 }
 

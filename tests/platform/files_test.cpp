@@ -140,5 +140,17 @@ TEST(ReadFile, GivesBytesOrTheSystemError) {
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 }
 
+TEST(ReadFile, RefusesAFileLongerThanTheLimit) {
+  TempDir dir;
+  std::string large(200'000, 'x');
+  write_text(dir / "large", large);
+  Result<std::string> at_limit = read_file(dir / "large", large.size());
+  ASSERT_TRUE(at_limit) << at_limit.error();
+  EXPECT_EQ(*at_limit, large);
+  Result<std::string> over = read_file(dir / "large", large.size() - 1);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "File too large: more than 199999 bytes");
+}
+
 }  // namespace
 }  // namespace vellomar::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_server.h"
+
 namespace vellomar::platform {
 namespace {
 
@@ -41,6 +43,22 @@ TEST(CheckTransportAllowed, TakesHttpsAndPlainHttpToThisComputerOnly) {
   EXPECT_EQ(check_transport_allowed("http://example.org/a.zip").error(),
             "Insecure Url: http://example.org/a.zip uses plain http, which is only accepted for "
             "this computer (localhost, 127.0.0.0/8, ::1); use https");
+}
+
+TEST(HttpClient, ARefusedSettingStopsTheRequestBeforeItGoesOut) {
+  testing::TestServer server(testing::ServedRoutes{{.path = "/m", .body = "{}"}});
+  HttpClientSettings settings;
+  settings.user_agent = "VellomarLauncher/1.0.0";
+  ASSERT_TRUE(HttpClient(settings).get(server.url("/m")));
+
+  // The library takes no text setting longer than 8,000,000 bytes.
+  settings.user_agent = std::string(8'000'001, 'a');
+  Result<HttpResponse> refused = HttpClient(settings).get(server.url("/m"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "Transport Failed: the HTTP library refused the user agent setting: A libcurl "
+            "function was given a bad argument");
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace

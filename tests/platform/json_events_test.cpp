@@ -94,5 +94,35 @@ TEST(ReadJsonEvents, AFailingSourceGivesItsOwnErrorAlone) {
   EXPECT_EQ(read.error(), "the line went quiet");
 }
 
+TEST(ReadJsonEvents, ErrorTextsShowBytesThatAreNotUtf8AsReplacementCharacters) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      // U+00A0 after the value: the excerpt ends inside the character.
+      {"{} \xC2\xA0",
+       "parse error at line 1, column 4: syntax error while parsing value - invalid literal; "
+       "last read: '{} \uFFFD'; expected end of input"},
+      // A body in Latin-1.
+      {"{\"a\": \"caf\xE9\"}",
+       "parse error at line 1, column 12: syntax error while parsing value - invalid string: "
+       "ill-formed UTF-8 byte; last read: '\"caf\uFFFD\"'"},
+      {"\xFF",
+       "parse error at line 1, column 1: syntax error while parsing value - invalid literal; "
+       "last read: '\uFFFD'"},
+  };
+  for (const Case& c : cases) {
+    Recorder from_text;
+    Result<void> read = read_json_events(c.text, from_text);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.error);
+    Recorder streamed;
+    Result<void> read_streamed = read_json_events(trickle(c.text, 1), streamed);
+    ASSERT_FALSE(read_streamed);
+    EXPECT_EQ(read_streamed.error(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace vellomar::platform

@@ -50,6 +50,8 @@ JsonValue route_json(const ServedRoute& route) {
   if (route.stall_headers > 0) add("stall_headers", number(route.stall_headers));
   if (route.stall_after) add("stall_after", JsonValue::make_unsigned(*route.stall_after));
   if (route.drop_after) add("drop_after", JsonValue::make_unsigned(*route.drop_after));
+  if (route.raw_head) add("raw_head", JsonValue::make_string(*route.raw_head));
+  if (!route.endless_tail.empty()) add("endless_tail", JsonValue::make_string(route.endless_tail));
   return object;
 }
 

@@ -29,6 +29,8 @@ struct ServedRoute {
   double stall_headers = 0;
   std::optional<size_t> stall_after;
   std::optional<size_t> drop_after;
+  std::optional<std::string> raw_head;
+  std::string endless_tail;
 };
 
 using ServedRoutes = std::vector<ServedRoute>;

@@ -22,6 +22,9 @@ ROUTE members, all optional:
   "stall_headers"   seconds to wait before sending anything
   "stall_after"     bytes after which the server goes silent (for "stall_seconds", 60)
   "drop_after"      bytes after which the connection is cut without a proper end
+  "raw_head"        text sent as it is instead of the status line and headers, after which
+                    the connection closes (for responses cut off inside their headers)
+  "endless_tail"    text sent again and again after the body until the client hangs up
 """
 
 import json
@@ -60,6 +63,10 @@ class Handler(BaseHTTPRequestHandler):
         else:
             body = route.get("body", "").encode()
         framing = route.get("framing", "length")
+        if "raw_head" in route:
+            self.wfile.write(route["raw_head"].encode())
+            self.wfile.flush()
+            return
 
         self.send_response(route.get("status", 200))
         if "location" in route:
@@ -97,6 +104,15 @@ class Handler(BaseHTTPRequestHandler):
             return
         if cut == "drop":
             return  # the connection closes with the body unfinished
+        if "endless_tail" in route:
+            tail = route["endless_tail"].encode()
+            tail = tail * max(1, 65536 // len(tail))
+            try:
+                while True:
+                    self.wfile.write(tail)
+                    self.wfile.flush()
+            except OSError:
+                return  # the client hung up
         if framing == "chunked":
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()

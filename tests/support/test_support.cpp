@@ -65,6 +65,9 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
 }
+std::string not_a_program_text() {
+  return platform::os_error_text(193);  // ERROR_BAD_EXE_FORMAT
+}
 #else
 std::string not_found_text() {
   return "No such file or directory (os error 2)";
@@ -77,6 +80,9 @@ std::string is_a_directory_text() {
 }
 std::string not_a_directory_text() {
   return "Not a directory (os error 20)";
+}
+std::string not_a_program_text() {
+  return "Exec format error (os error 8)";
 }
 #endif
 

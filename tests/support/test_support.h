@@ -78,6 +78,7 @@ std::string not_found_text();        // a missing file
 std::string access_denied_text();    // replacing a read-only file
 std::string is_a_directory_text();   // writing a file where a folder is
 std::string not_a_directory_text();  // making a folder where a file is
+std::string not_a_program_text();    // starting a file that holds no program
 
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();

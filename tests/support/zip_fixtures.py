@@ -251,6 +251,27 @@ def build_small_archives(out):
     patch(path, b"caf#.txt", b"caf\x82.txt", 2)
 
 
+def build_permission_archive(out):
+    """Entries with the permission bits of the system they were made on."""
+    entries = [
+        # name, system that made the entry (3 Unix, 0 MS-DOS), external attributes (Unix keeps
+        # st_mode in the upper half)
+        ("Burnout_PC.exe", 3, 0o100644 << 16),
+        ("tool.sh", 3, 0o100755 << 16),
+        ("private.txt", 3, 0o100600 << 16),
+        ("suid.bin", 3, 0o107777 << 16),  # set-user-ID, set-group-ID and sticky as well
+        ("dos.txt", 0, 0x20),  # the archive bit of MS-DOS, no Unix mode
+        ("unset.txt", 3, 0x20),  # made on Unix but with MS-DOS attributes only
+    ]
+    with zipfile.ZipFile(os.path.join(out, "permissions.zip"), "w") as archive:
+        for name, system, attributes in entries:
+            info = zipfile.ZipInfo(name, MOMENT)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = system
+            info.external_attr = attributes
+            archive.writestr(info, b"content of " + name.encode())
+
+
 def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
@@ -258,6 +279,7 @@ def main():
     build_hostile_archive(out)
     build_failing_archives(out)
     build_small_archives(out)
+    build_permission_archive(out)
 
 
 if __name__ == "__main__":

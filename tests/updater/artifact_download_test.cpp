@@ -295,5 +295,21 @@ TEST(DownloadTempPath, ReplacesOnlyTheLastExtension) {
   }
 }
 
+TEST_F(DownloadArtifact, APathThatIsNotUtf8IsShownInTheDisplayForm) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names are always text";
+#endif
+  TestServer server(ServedRoutes{{.path = "/body", .body = "data"}});
+  TempDir game;
+  std::filesystem::path folder = game / "caf\xE9";
+  std::filesystem::create_directories(folder / "runtime.download.tmp");
+  Result<void> downloaded =
+      download_artifact(server.url("/body"), folder / "runtime.zip", "", nullptr);
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error(),
+            "Cannot create " + game.path().string() +
+                "/caf\uFFFD/runtime.download.tmp: Is a directory (os error 21)");
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -41,6 +41,16 @@ TEST(InstalledRuntime, LabelReadsLenientlyWhereTheCheckReadsStrictly) {
       {"not UTF-8", "{\"version\": \"2.0.0\", \"x\": \"\xC0\xAF\"}", "untracked", false},
       {"nested a million levels deep", std::string(1'000'000, '[') + std::string(1'000'000, ']'),
        "untracked", false},
+      {"a record followed by 2 MiB of white space",
+       R"({"version": "2.0.0", "sha256": "", "installed_at": "t"})" +
+           std::string(2 * 1024 * 1024, ' '),
+       "untracked", false},
+      {"a record padded with white space to exactly 1 MiB",
+       [] {
+         std::string text = R"({"version": "2.0.0", "sha256": "", "installed_at": "t"})";
+         return text + std::string(1024 * 1024 - text.size(), '\n');
+       }(),
+       "2.0.0", true},
       {"empty file", "", "untracked", false},
       {"no file", std::nullopt, "untracked", false},
   };

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
+#include <vector>
+
 #include <filesystem>
 #include <memory>
 
+#include "support/json_cases.h"
 #include "support/test_support.h"
 #include "updater/release_manifest.h"
 #include "updater/runtime_state.h"
@@ -207,20 +212,16 @@ TEST(InstalledRuntimeStateReader, NeedsAllThreeTexts) {
   });
 }
 
-// Every document the JSON test suite calls malformed is refused, also when it hides inside a
-// member the reader would otherwise skip; every well-formed one fails, if at all, only on the
-// record rules.
-TEST(RecordReaders, FollowTheJsonTestSuite) {
-  auto folder = testing::shared_testdata_dir() / "json-test-suite" / "test_parsing";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+// Every malformed document is refused, also when it hides inside a member the reader would
+// otherwise skip; every well-formed one fails, if at all, only on the record rules.
+void expect_record_readers_follow(const std::vector<testing::JsonCase>& cases, size_t& malformed,
+                                  size_t& well_formed) {
   const char* const record_errors[] = {"invalid type: ", "invalid value: ", "invalid length",
                                        "missing field `", "duplicate field `"};
-  size_t malformed = 0;
-  size_t well_formed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    std::string document = testing::read_text(entry.path());
-    if (name.starts_with("n_")) {
+  for (const testing::JsonCase& c : cases) {
+    const std::string& name = c.name;
+    const std::string& document = c.document;
+    if (!c.well_formed) {
       ++malformed;
       EXPECT_FALSE(ReleaseManifest::deserialize(document)) << name;
       EXPECT_FALSE(InstalledRuntimeState::deserialize(document)) << name;
@@ -230,7 +231,7 @@ TEST(RecordReaders, FollowTheJsonTestSuite) {
       EXPECT_FALSE(InstalledRuntimeState::deserialize(
           R"({"version": "1", "sha256": "", "installed_at": "t", "x": )" + document + "}"))
           << name;
-    } else if (name.starts_with("y_")) {
+    } else {
       ++well_formed;
       Result<ReleaseManifest> manifest = ReleaseManifest::deserialize(document);
       Result<InstalledRuntimeState> state = InstalledRuntimeState::deserialize(document);
@@ -248,6 +249,28 @@ TEST(RecordReaders, FollowTheJsonTestSuite) {
           << name;
     }
   }
+}
+
+TEST(RecordReaders, FollowTheProjectsOwnJsonCases) {
+  size_t malformed = 0;
+  size_t well_formed = 0;
+  expect_record_readers_follow(testing::own_json_cases(), malformed, well_formed);
+  EXPECT_GT(malformed, 50u);
+  EXPECT_GT(well_formed, 5u);
+}
+
+// The shared JSON test suite adds its files when it lies beside the project.
+TEST(RecordReaders, FollowTheJsonTestSuite) {
+  std::optional<std::vector<testing::JsonCase>> suite = testing::json_test_suite_cases();
+  if (!suite) {
+    GTEST_SKIP() << "the JSON test suite is not at " << testing::json_test_suite_dir()
+                 << "; only the project's own cases ran";
+  }
+  std::cout << "JSON test suite: " << suite->size() << " files from "
+            << testing::json_test_suite_dir() << "\n";
+  size_t malformed = 0;
+  size_t well_formed = 0;
+  expect_record_readers_follow(*suite, malformed, well_formed);
   EXPECT_GT(malformed, 100u);
   EXPECT_GT(well_formed, 50u);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -37,23 +39,33 @@ struct Report {
   float fraction;
 };
 
+struct RecordingSink : ProgressSink {
+  std::vector<Report> reports;
+  void report(std::string_view text, float fraction) override {
+    reports.push_back({std::string(text), fraction});
+  }
+  std::vector<float> fractions() const {
+    std::vector<float> values;
+    for (const Report& report : reports)
+      values.push_back(report.fraction);
+    return values;
+  }
+};
+
 // A game folder inside a temporary root, with the downloaded archive in it.
 struct Installation {
   TempDir root;
   std::filesystem::path game = root / "game";
   std::filesystem::path archive = game / kArchiveName;
-  std::vector<Report> reports;
+  RecordingSink sink;
+  std::vector<Report>& reports = sink.reports;
 
   explicit Installation(const std::string& fixture) {
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(zip_fixtures_dir() / fixture, archive);
   }
 
-  Result<void> extract() {
-    return extract_runtime_archive(archive, game, [this](std::string_view text, float fraction) {
-      reports.push_back({std::string(text), fraction});
-    });
-  }
+  Result<void> extract() { return extract_runtime_archive(archive, game, sink); }
 
   // The fractions reported, each checked to carry the extraction text.
   std::vector<float> fractions() const {
@@ -172,10 +184,8 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   std::filesystem::path game = root / "outer" / "game";
   std::filesystem::create_directories(game);
   std::filesystem::copy_file(zip_fixtures_dir() / "hostile.zip", game / kArchiveName);
-  std::vector<float> fractions;
-  Result<void> result = extract_runtime_archive(
-      game / kArchiveName, game,
-      [&](std::string_view, float fraction) { fractions.push_back(fraction); });
+  RecordingSink sink;
+  Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
   ASSERT_TRUE(result) << result.error();
 
   // The reader shows the NUL of "evil.dll<NUL>.txt" as a space, so that name cannot be cut
@@ -190,7 +200,7 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   };
   EXPECT_EQ(tree_of(root.path()), expected);
   EXPECT_FALSE(std::filesystem::exists("/x.dll"));
-  expect_fractions(fractions,
+  expect_fractions(sink.fractions(),
                    {0.78f, 10.0f / 14.0f * 0.2f + 0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
 }
 
@@ -234,13 +244,11 @@ TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents
 
 TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
   TempDir root;
-  std::vector<float> fractions;
-  Result<void> result = extract_runtime_archive(
-      root / kArchiveName, root.path(),
-      [&](std::string_view, float fraction) { fractions.push_back(fraction); });
+  RecordingSink sink;
+  Result<void> result = extract_runtime_archive(root / kArchiveName, root.path(), sink);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), testing::not_found_text());
-  expect_fractions(fractions, {0.78f});
+  expect_fractions(sink.fractions(), {0.78f});
 }
 
 TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
@@ -253,6 +261,55 @@ TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
   EXPECT_TRUE(std::filesystem::exists(install.archive));
   EXPECT_FALSE(std::filesystem::exists(install.game / "bin"));
   EXPECT_EQ(install.reports.size(), 1u);
+  // The file went to its staging name first; that must not stay behind.
+  EXPECT_FALSE(std::filesystem::exists(install.game / "Burnout_PC.new.tmp"));
+}
+
+// Sets the process's file-creation mask for the length of a test.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
+std::filesystem::perms permissions_of(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+TEST(ExtractRuntimeArchive, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheArchives) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows files carry no Unix permission bits";
+#endif
+  ScopedUmask mask(027);
+  Installation install("permissions.zip");
+  write_text(install.game / "Burnout_PC.exe", "previous release");
+  std::filesystem::permissions(install.game / "Burnout_PC.exe", std::filesystem::perms(0755));
+  write_text(install.game / "private.txt", "previous release");
+  std::filesystem::permissions(install.game / "private.txt", std::filesystem::perms(0664));
+
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+
+  struct Case {
+    const char* name;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"Burnout_PC.exe", 0755},  // the archive says 0644: the executable stays executable
+      {"private.txt", 0664},     // the archive says 0600: the existing file's bits win
+      {"tool.sh", 0750},         // 0755 as made on Unix, less the mask
+      {"suid.bin", 0750},        // never set-user-ID, set-group-ID or sticky
+      {"dos.txt", 0640},         // no Unix mode recorded: the usual default
+      {"unset.txt", 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_text(install.game / c.name), std::string("content of ") + c.name);
+    EXPECT_EQ(permissions_of(install.game / c.name), std::filesystem::perms(c.expected));
+  }
 }
 
 }  // namespace

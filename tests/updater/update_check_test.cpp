@@ -150,6 +150,17 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {.path = "/stalls-at-once", .body = good, .stall_after = 0},
       {.path = "/cut", .body = good, .drop_after = 40},
       {.path = "/moved", .status = 302, .location = "/missing"},
+      // The connection closes after the status line and one header, before the blank line.
+      {.path = "/cut-in-headers", .raw_head = "HTTP/1.1 200 OK\r\nContent-Type: text/json\r\n"},
+      // Bodies no manifest comes near: they are refused while they arrive.
+      {.path = "/endless-space", .body = good, .framing = "close", .endless_tail = " \r\n\t"},
+      {.path = "/space-inside",
+       .body = R"({"schema": 1, "updated_at": "t",)" + std::string(1024 * 1024, ' ') +
+               R"("launcher": {}, "runtime": )" + artifact("2.0.0") + "}"},
+      {.path = "/endless-changelog",
+       .body = R"({"schema": 1, "changelog": ")",
+       .framing = "close",
+       .endless_tail = "changes "},
   });
   TempDir game;
   struct Case {
@@ -157,6 +168,9 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
     std::string error_start;
   };
   const std::string bad_json = "Invalid update manifest JSON: Failed to read JSON: ";
+  const std::string too_large =
+      "Invalid update manifest JSON: the body is larger than 1048576 bytes, more than any "
+      "release manifest";
   const Case cases[] = {
       {server.url("/missing"),
        "Failed to reach update server: " + server.url("/missing") + ": status code 404"},
@@ -174,6 +188,10 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
        "Invalid update manifest JSON: Timed Out: no data received from the server for 500 ms"},
       // Any other break of the body is a body that is not a manifest.
       {server.url("/cut"), bad_json + "Connection Broken: "},
+      {server.url("/cut-in-headers"), "Failed to reach update server: Connection Broken: "},
+      {server.url("/endless-space"), too_large},
+      {server.url("/space-inside"), too_large},
+      {server.url("/endless-changelog"), too_large},
       {"http://127.0.0.1:1/m", "Failed to reach update server: Connection Failed: "},
       {"http://updates.example.invalid/m", "Failed to reach update server: Insecure Url: "},
       {"not a url", "Failed to reach update server: Bad Url: "},
@@ -192,12 +210,14 @@ TEST(CheckForUpdates, ReadsManifestsOverHttpsAndInAnyFraming) {
                     testing::test_certificates().server);
   TestServer plain(ServedRoutes{
       {.path = "/chunked", .body = body, .framing = "chunked", .chunk_size = 7},
-      {.path = "/until-close", .body = body + "  \r\n", .framing = "close", .chunk_size = 100}});
+      {.path = "/until-close", .body = body + "  \r\n", .framing = "close", .chunk_size = 100},
+      // White space up to the size limit is still a manifest.
+      {.path = "/padded", .body = body + std::string(1024 * 1024 - body.size(), '\n')}});
   TempDir game;
   HttpAgentTestOptions trust{.root_certificates_pem =
                                  testing::read_text(testing::test_certificates().ca_pem)};
   for (const std::string& url :
-       {secure.url("/m"), plain.url("/chunked"), plain.url("/until-close")}) {
+       {secure.url("/m"), plain.url("/chunked"), plain.url("/until-close"), plain.url("/padded")}) {
     Result<UpdateCheck> check = check_for_updates(url, game.path(), trust);
     ASSERT_TRUE(check) << url << ": " << check.error();
     EXPECT_TRUE(check->launcher_update_available) << url;

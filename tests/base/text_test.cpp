@@ -1,4 +1,4 @@
-#include "config/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,10 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(equals_ignoring_ascii_case("FsrSharpness", "fsrsharpness"));
   EXPECT_FALSE(equals_ignoring_ascii_case("Ä", "ä"));
   EXPECT_FALSE(equals_ignoring_ascii_case("abc", "abcd"));
+  for (char c : {'a', 'z', 'A', 'Z'})
+    EXPECT_TRUE(is_ascii_letter(c)) << c;
+  for (char c : {'@', '[', '`', '{', '0', '\xC3'})
+    EXPECT_FALSE(is_ascii_letter(c)) << c;
 }
 
 TEST(ReplaceInvalidUtf8, MarksEachStrayByteAndKeepsValidText) {

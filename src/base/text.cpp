@@ -1,4 +1,4 @@
-#include "config/text.h"
+#include "base/text.h"
 
 #include <cstdint>
 
@@ -98,6 +98,10 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     end -= length;
   }
   return text.substr(begin, end - begin);
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 std::string ascii_lowercase(std::string_view text) {
