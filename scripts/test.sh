@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs the whole test suite twice: a normal build
-# and one with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+# Installs what is needed, then builds and runs the whole test suite three times: a normal
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer on Linux, and the Windows
+# build, cross-compiled with MinGW-w64 and run under Wine. Warnings are errors.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --windows
 jobs="$(nproc)"
 
 run_suite() {
@@ -17,3 +18,9 @@ run_suite() {
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELLOMAR_SANITIZE=ON
+
+# The Windows libraries come from a cache outside the work tree; the first run builds them.
+windows_prefixes="$(bash "$root/scripts/windows-libraries.sh")"
+run_suite "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_PREFIX_PATH="$windows_prefixes"

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 #include "support/fake_game.h"
 #include "support/scoped_environment.h"
 #include "support/test_support.h"
@@ -72,6 +73,37 @@ TEST(LaunchGame, StartsTheGameInItsFolderWithEveryArgumentWholeAndWaits) {
   EXPECT_EQ(run->arguments, (Args{"--save-slot", "3", "--player-name", "Kim Lee", "-skipvideos", "",
                                   "two words", "-windowed"}));
   EXPECT_EQ(run->working_dir, std::filesystem::canonical(dir.path()).string());
+}
+
+// Windows hands a program one command line that its C runtime splits again: quotation marks,
+// backslashes before them, trailing backslashes, tabs and empty arguments must all come back
+// as they went in, from a folder whose name has a space and letters beyond ASCII.
+TEST(LaunchGame, HandsOverArgumentsThatNeedQuotingExactlyFromANonAsciiFolder) {
+  ScopedEnvironment unset("BRN_ASSERT_CONTINUE", std::nullopt);
+  TempDir dir;
+  std::filesystem::path game_dir = dir / platform::path_from_utf8("Spiele \xC3\x9C\xE6\xB8\xB8");
+  install_fake_game(game_dir);
+  const Args extra = {"say \"hi\"",
+                      "a\\\"b",
+                      "C:\\Program Files\\",
+                      "ends\\",
+                      "\t",
+                      "",
+                      "\\\\server\\share",
+                      "x\"",
+                      "Gr\xC3\xBC\xC3\x9F"
+                      "e",
+                      "--player-name"};
+  Result<void> launched = launch_game(
+      {.game_dir = game_dir, .save_slot = "2", .player_name = "Jo \"Ace\"", .extra_args = extra},
+      true);
+  ASSERT_TRUE(launched) << launched.error();
+  std::optional<GameRun> run = recorded_game_run(game_dir);
+  ASSERT_TRUE(run);
+  Args expected = {"--save-slot", "2", "--player-name", "Jo \"Ace\""};
+  expected.insert(expected.end(), extra.begin(), extra.end());
+  EXPECT_EQ(run->arguments, expected);
+  EXPECT_EQ(run->working_dir, std::filesystem::canonical(game_dir).string());
 }
 
 TEST(LaunchGame, SetsAssertContinueOnlyWhenTheLauncherHasNoTextForIt) {
