@@ -96,16 +96,33 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   return {};
 }
 
-// The system itself refuses to replace a read-only file.
+// Windows refuses to replace a read-only file; the check is made here as well, as not every
+// implementation of the call (Wine's) does.
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (is_read_only(to) && !platform::is_directory(to))
+    return fail(os_error_text(ERROR_ACCESS_DENIED));
   if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     return fail(last_os_error_text());
   return {};
 }
 
+// A read-only file goes as well, as it does on POSIX systems, where only the folder's
+// permissions matter: its mark is taken off first.
 Result<void> remove_file(const std::filesystem::path& path) {
-  if (!::DeleteFileW(wide_path(path).c_str())) return fail(last_os_error_text());
-  return {};
+  std::wstring name = wide_path(path);
+  if (::DeleteFileW(name.c_str())) return {};
+  std::string error = last_os_error_text();
+  DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return fail(error);
+  }
+  if (!::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+    return fail(error);
+  if (::DeleteFileW(name.c_str())) return {};
+  error = last_os_error_text();
+  ::SetFileAttributesW(name.c_str(), attributes);  // still there: it stays protected
+  return fail(error);
 }
 
 bool is_directory(const std::filesystem::path& path) {

@@ -56,6 +56,9 @@ std::string sha256sum(const std::filesystem::path& file) {
 std::string not_found_text() {
   return platform::os_error_text(2);  // ERROR_FILE_NOT_FOUND
 }
+std::string folder_missing_text() {
+  return platform::os_error_text(3);  // ERROR_PATH_NOT_FOUND
+}
 std::string access_denied_text() {
   return platform::os_error_text(5);  // ERROR_ACCESS_DENIED
 }
@@ -70,6 +73,9 @@ std::string not_a_program_text() {
 }
 #else
 std::string not_found_text() {
+  return "No such file or directory (os error 2)";
+}
+std::string folder_missing_text() {
   return "No such file or directory (os error 2)";
 }
 std::string access_denied_text() {

@@ -75,6 +75,7 @@ std::string host_path(const std::filesystem::path& path);
 // The launcher's texts for common file-system failures on the system the tests run on: the C
 // library's texts on Linux, the system's own messages under Windows.
 std::string not_found_text();        // a missing file
+std::string folder_missing_text();   // a file in a folder that is not there
 std::string access_denied_text();    // replacing a read-only file
 std::string is_a_directory_text();   // writing a file where a folder is
 std::string not_a_directory_text();  // making a folder where a file is
