@@ -17,6 +17,7 @@ run_suite() {
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan_suppressions.txt" \
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELLOMAR_SANITIZE=ON
 
 # The Windows libraries come from a cache outside the work tree; the first run builds them.

@@ -9,12 +9,18 @@ std::pair<RestartRequest, RestartRequest> RestartRequest::create() {
 
 void RestartRequest::store(const std::filesystem::path& executable) const {
   std::lock_guard<std::mutex> hold(cell_->lock);
+  if (cell_->broken) return;
   try {
     cell_->path = executable;
   } catch (...) {
     cell_->broken = true;
     throw;
   }
+}
+
+void RestartRequest::mark_broken() const {
+  std::lock_guard<std::mutex> hold(cell_->lock);
+  cell_->broken = true;
 }
 
 std::optional<std::filesystem::path> RestartRequest::read() const {

@@ -16,8 +16,11 @@ class RestartRequest {
   // A new empty cell and its two handles.
   static std::pair<RestartRequest, RestartRequest> create();
 
-  // Stores the executable to start after the window closes.
+  // Stores the executable to start after the window closes; a broken cell is left alone.
   void store(const std::filesystem::path& executable) const;
+
+  // What a failure inside a holder of the lock leaves behind; tests use it.
+  void mark_broken() const;
 
   // The stored path; nothing when empty or broken.
   std::optional<std::filesystem::path> read() const;

@@ -31,7 +31,4 @@ int boot_game_directly(const StartContext& context, bool auto_update);
 // The launcher window, with the effective auto-update choice.
 int run_launcher_window(const StartContext& context, bool auto_update);
 
-// For a mode this build does not have: says so on standard error and gives status 1.
-int report_mode_unavailable(std::string_view what);
-
 }  // namespace vellomar

@@ -195,9 +195,15 @@ TEST_F(DirectBoot, InstallsAWaitingRuntimeUpdateBeforeBooting) {
 
 TEST_F(DirectBoot, ShowLauncherWinsOverTheSkipPreference) {
   write_prefs(R"({"skip_launcher": true})");
-  ProgramRun run = boot({"--show-launcher", "--game-dir", game_.string()});
+  // The window is chosen; without any display it cannot open.
+  ProgramRun run = boot({"--show-launcher", "--game-dir", game_.string()},
+                        {.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
   EXPECT_FALSE(recorded_game_run(game_));
-  EXPECT_EQ(run.err, "The launcher window is not available in this build\n");
+  // Display libraries may say why before it (Wayland's client does); the launcher's own line
+  // comes last.
+  ASSERT_FALSE(testing::lines_of(run.err).empty());
+  EXPECT_TRUE(testing::lines_of(run.err).back().starts_with("Failed to open launcher window: "))
+      << run.err;
   EXPECT_EQ(run.exit_code, 1);
 }
 

@@ -83,4 +83,28 @@ int BackgroundProgram::kill_and_wait() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::optional<int> BackgroundProgram::wait_for_exit(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return std::nullopt;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int status = 0;
+    pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      pid_ = -1;
+      // What it wrote last stays readable through lines().
+      wait_for_line([](std::string_view) { return false; }, std::chrono::milliseconds(200));
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    wait_for_line([](std::string_view) { return false; }, std::chrono::milliseconds(20));
+  }
+}
+
+std::optional<int> BackgroundProgram::signal_and_wait(int signal_number,
+                                                      std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return std::nullopt;
+  ::kill(pid_, signal_number);
+  return wait_for_exit(timeout);
+}
+
 }  // namespace vellomar::testing

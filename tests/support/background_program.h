@@ -41,6 +41,14 @@ class BackgroundProgram {
   // Sends SIGKILL and reaps the program; gives its status as run_program does (128 + signal).
   int kill_and_wait();
 
+  // Waits up to `timeout` for the program to end by itself, reading its standard error
+  // meanwhile so that it cannot block on it; its status, or nothing while it still runs.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+  // Sends `signal_number`, then waits as wait_for_exit does.
+  std::optional<int> signal_and_wait(int signal_number, std::chrono::milliseconds timeout);
+
+  pid_t pid() const { return pid_; }
+
  private:
   pid_t pid_ = -1;
   int stderr_ = -1;

@@ -1,0 +1,96 @@
+// The launcher's frame body (worker messages, theme, panels, header, footer, busy overlay,
+// page) and the minimal window's (one label), each from NewFrame to Render without any GL
+// drawing, in headless Dear ImGui frames. Prints the median and 99th percentile of each.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "main/app_start_args.h"
+#include "ui/fonts.h"
+#include "ui/launcher_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Body>
+std::vector<double> time_frames(int count, Body body) {
+  std::vector<double> micros;
+  for (int i = 0; i < count; ++i) {
+    Clock::time_point start = Clock::now();
+    ImGui::NewFrame();
+    body();
+    ImGui::Render();
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  return micros;
+}
+
+void print(const char* name, const std::vector<double>& micros) {
+  std::printf("%s median_us=%.1f p99_us=%.1f\n", name, micros[micros.size() / 2],
+              micros[micros.size() * 99 / 100]);
+}
+
+void start_context(bool window_fonts) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1020, 680);
+  io.DeltaTime = 1.0f / 30;
+  if (window_fonts) vellomar::load_window_fonts(io, 1.0f);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = argc > 1 ? std::atoi(argv[1]) : 3000;
+  std::filesystem::path game = std::filesystem::temp_directory_path() / "vellomar-frame-bench";
+  std::filesystem::create_directories(game);
+
+  // What the launcher does before its first frame beyond what any window does: its fonts and
+  // its state (settings, slots, runtime label, gamepads).
+  Clock::time_point fonts_start = Clock::now();
+  start_context(true);
+  double fonts_ms = std::chrono::duration<double, std::milli>(Clock::now() - fonts_start).count();
+  Clock::time_point app_start = Clock::now();
+  auto [window_side, start_side] = vellomar::RestartRequest::create();
+  vellomar::AppStartArgs args{
+      .game_dir = game, .prefs_path = game / "launcher.json", .restart = std::move(window_side)};
+  // Workers are not started: the frame is measured with the busy overlay of the start check.
+  vellomar::LauncherApp app = vellomar::create_launcher_app(
+      std::move(args), [](std::function<void()>) -> vellomar::Result<void> { return {}; });
+  double app_ms = std::chrono::duration<double, std::milli>(Clock::now() - app_start).count();
+  std::printf("startup fonts_ms=%.1f app_ms=%.1f\n", fonts_ms, app_ms);
+  app.progress_text = "Downloading runtime v2.0.0 (128.0 MB / 256.0 MB)...";
+  app.progress = 0.4f;
+  print("launcher_busy", time_frames(frames, [&] {
+          vellomar::FrameContext frame;
+          app.update(frame);
+        }));
+  app.busy = false;
+  app.worker_rx.reset();
+  print("launcher_idle", time_frames(frames, [&] {
+          vellomar::FrameContext frame;
+          app.update(frame);
+        }));
+  ImGui::DestroyContext();
+
+  start_context(false);
+  print("minimal", time_frames(frames, [] {
+          ImGui::Begin("label");
+          ImGui::TextUnformatted("Minimal window");
+          ImGui::End();
+        }));
+  ImGui::DestroyContext();
+  std::filesystem::remove_all(game);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// The per-frame operation of the window.
+
+#include "ui/launcher_app.h"
+
+namespace vellomar {
+
+void LauncherApp::update(FrameContext& frame) {
+  update_frame(frame);
+  // Every frame, so the path is there whenever the window closes.
+  publish_restart_path();
+}
+
+void LauncherApp::update_frame(FrameContext& frame) {
+  // The only repaint the app asks for itself: it keeps worker messages flowing onto the
+  // screen while nobody touches the window.
+  frame.request_repaint_after(kRepaintInterval);
+  handle_worker_messages(frame);
+  // Gamepad and keyboard navigation join here, between the messages and the drawing.
+  draw_window();
+}
+
+}  // namespace vellomar

@@ -1,0 +1,139 @@
+#pragma once
+
+// The whole state of the launcher window and the operations that change it. Everything here
+// runs on the window's (main) thread; workers reach it only through `worker_rx`.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "config/game_config.h"
+#include "config/launcher_prefs.h"
+#include "config/save_slots.h"
+#include "main/app_start_args.h"
+#include "main/restart_request.h"
+#include "ui/frame_context.h"
+#include "ui/gamepad.h"
+#include "updater/update_check.h"
+#include "updater/worker_jobs.h"
+
+namespace vellomar {
+
+// The page on show; the order is the tab bar's.
+enum class Tab : uint8_t { PLAY = 0, PROFILES = 1, SETTINGS = 2, UPDATES = 3 };
+
+inline constexpr Tab kTabs[] = {Tab::PLAY, Tab::PROFILES, Tab::SETTINGS, Tab::UPDATES};
+
+struct GamepadState {
+  std::optional<GamepadContext> context;  // absent when the facility could not be opened
+  std::optional<std::string> pad_name;    // the controller named in the footer
+  std::chrono::steady_clock::time_point repeat_since;
+  float stick_x = 0;
+  float stick_y = 0;
+  int8_t held_x = 0;  // the direction now held and repeating: -1, 0 or 1
+  int8_t held_y = 0;
+  bool is_playstation = false;  // the footer uses PlayStation button names
+  bool repeating = false;       // past the first, longer repeat delay
+  int8_t dpad_x = 0;
+  int8_t dpad_y = 0;
+};
+
+// The licence-name editor and its on-screen keyboard.
+struct NameEditor {
+  std::string buffer;
+  uint64_t slot = 1;
+  uint64_t row = 1;
+  uint64_t column = 0;
+  bool open = false;
+  bool shift = true;
+};
+
+// Runs a worker body on a thread of its own that nobody joins. An error when the thread could
+// not be started (the body is then destroyed without running).
+using WorkerThreadStarter = std::function<Result<void>(std::function<void()> body)>;
+
+// Which job the window's channel belongs to, to name it if it ends without its last message.
+enum class WorkerJob : uint8_t { None, Check, LauncherUpdate, RuntimeUpdate };
+
+// The repaint the window asks for in every frame, so worker messages show without input.
+inline constexpr std::chrono::milliseconds kRepaintInterval{33};
+
+struct LauncherApp {
+  std::filesystem::path game_dir;
+  std::filesystem::path prefs_path;
+  LauncherPrefs prefs;
+  GameConfig game_config;
+  std::vector<ProfileSlot> slots;
+  std::vector<std::string> extra_args;
+  GamepadState gamepad;
+  std::string status;
+  bool status_is_error = false;
+  std::string progress_text;
+  float progress = 0;
+  bool busy = false;
+  std::optional<UpdateCheck> last_check;
+  std::string runtime_label;
+  std::optional<WorkerReceiver> worker_rx;
+  bool auto_update_pending = false;
+  bool launch_after_update = false;
+  std::optional<std::filesystem::path> restart_path;
+  RestartRequest restart;
+  Tab tab = Tab::PLAY;
+  uint64_t focus = 0;
+  std::optional<uint64_t> pending_delete;
+  NameEditor name_editor;
+
+  // How worker threads are started; tests put their own in.
+  WorkerThreadStarter start_thread;
+  // The job whose channel `worker_rx` is.
+  WorkerJob running_job = WorkerJob::None;
+
+  // The per-frame operation: the frame body, then a pending restart handed to start-up.
+  void update(FrameContext& frame);
+  // One frame: repaint request, worker messages, navigation, theme, panels and dialogs.
+  void update_frame(FrameContext& frame);
+
+  // Starts an update check on a worker unless a job runs.
+  void start_update_check();
+  // Starts the one installation the last check calls for; a check when there is none yet.
+  void start_update();
+
+  // Takes every message the worker has sent and applies them in order. A job whose worker
+  // ended without its final message is ended here as a failure.
+  void handle_worker_messages(FrameContext& frame);
+  void apply_worker_message(WorkerMessage message, FrameContext& frame);
+  // Copies `restart_path` into the cell shared with start-up, unless the cell is broken.
+  void publish_restart_path();
+
+  // Drawing; each needs a current ImGui frame.
+  void draw_window();
+  void draw_header();
+  void draw_footer();
+  void draw_page();
+
+  // Opens a new channel and runs `run` with its sender on a worker thread.
+  void start_worker(WorkerJob job, std::function<void(WorkerSender)> run);
+  // Ends a job whose worker stopped without sending its final message.
+  void end_job_without_result();
+};
+
+// The busy overlay's content: the job's text and its progress bar.
+void draw_busy_progress(std::string_view progress_text, float progress);
+
+// Builds the window's state from what start-up hands over and starts the first update check.
+// Never fails: every part falls back to its defaults.
+LauncherApp create_launcher_app(AppStartArgs args, WorkerThreadStarter start_thread);
+
+// True when the controller name is a PlayStation pad's (DualSense, DualShock, PS4, ...).
+bool is_playstation_name(std::string_view name);
+
+// Sets `pad_name` and `is_playstation` from the first connected pad; without a context or a
+// connected pad `pad_name` becomes absent and `is_playstation` keeps its value.
+void detect_controller(GamepadState& gamepad);
+
+}  // namespace vellomar
