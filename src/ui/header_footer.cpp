@@ -117,6 +117,16 @@ void LauncherApp::draw_page() {
                [this] { draw_busy_progress(progress_text, progress); });
     ImGui::Dummy(ImVec2(0, 10));
   }
+  switch (tab) {
+    case Tab::SETTINGS:
+      draw_settings_page();
+      return;
+    case Tab::UPDATES:
+      draw_updates_page();
+      return;
+    default:
+      break;
+  }
   // The pages fill this panel once they are built; until then it only names the tab.
   std::string placeholder = std::string(tab_name(tab)) + " \u2014 this page is not built yet.";
   ImGui::TextUnformatted(placeholder.c_str());

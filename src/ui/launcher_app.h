@@ -120,6 +120,25 @@ struct LauncherApp {
   void start_worker(WorkerJob job, std::function<void(WorkerSender)> run);
   // Ends a job whose worker stopped without sending its final message.
   void end_job_without_result();
+
+  // SETTINGS: the page; one step of a row's value (in memory); writing config.ini and then
+  // launcher.json with the outcome on the status line.
+  void draw_settings_page();
+  void adjust_setting(uint64_t row, int32_t step);
+  void save_settings();
+  // Writes launcher.json after a check box changed; a failure goes to the status line, a
+  // success leaves it alone.
+  void save_prefs_after_toggle();
+
+  // UPDATES: the page.
+  void draw_updates_page();
+
+  // The licence-name editor: opening it for a slot, the body of its window (a clicked key's
+  // label goes to `clicked_key`), one key's effect, and saving the edited name.
+  void open_name_editor(uint64_t slot);
+  void draw_keyboard(std::optional<std::string>& clicked_key);
+  void keyboard_key(std::string_view label);
+  void save_license_name();
 };
 
 // The busy overlay's content: the job's text and its progress bar.

@@ -43,9 +43,10 @@ void framed_box(const char* id, const BoxStyle& style, const std::function<void(
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, style.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, style.outline_width);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, style.margin);
-  ImGui::BeginChild(id, ImVec2(0, height), style.outline_width > 0,
-                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
-                        ImGuiWindowFlags_NoScrollWithMouse);
+  bool drawn =
+      ImGui::BeginChild(id, ImVec2(0, height), style.outline_width > 0,
+                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
+                            ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
   ImGui::BeginGroup();
@@ -53,7 +54,9 @@ void framed_box(const char* id, const BoxStyle& style, const std::function<void(
   ImGui::EndGroup();
   float content_height = ImGui::GetItemRectSize().y;
   ImGui::EndChild();
-  storage->SetFloat(height_key, content_height + 2 * style.margin.y);
+  // A box scrolled out of sight draws nothing and would measure as empty: it keeps the
+  // height it had, so a scroll area's extent stays true.
+  if (drawn) storage->SetFloat(height_key, content_height + 2 * style.margin.y);
 }
 
 void card_frame(const char* id, bool focused, const std::function<void()>& content) {

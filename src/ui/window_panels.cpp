@@ -98,8 +98,11 @@ void LauncherApp::draw_window() {
   ImGui::End();
 
   if (name_editor.open) {
-    // The on-screen keyboard fills this window once the licence-name editor is built.
-    show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")", [] {});
+    std::optional<std::string> clicked_key;
+    show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")",
+                [&] { draw_keyboard(clicked_key); });
+    // A key clicked with the mouse acts once the window is drawn.
+    if (clicked_key) keyboard_key(*clicked_key);
   }
   if (pending_delete) {
     // The question and its two answers come with the PROFILES page.

@@ -47,7 +47,12 @@ TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
     EXPECT_EQ(app.tab, target);
     EXPECT_EQ(app.focus, 0u);  // also when the tab was already shown
     window.frame(app);
-    EXPECT_TRUE(window.find_text(label + " \u2014 this page is not built yet.", kBodyTextSize));
+    if (target == Tab::SETTINGS)
+      EXPECT_TRUE(window.find_text("FSR 3.1 & PC GRAPHICS SETTINGS", 17));
+    else if (target == Tab::UPDATES)
+      EXPECT_TRUE(window.find_text("UPDATES & STEAM LAUNCH OPTIONS", 17));
+    else
+      EXPECT_TRUE(window.find_text(label + " \u2014 this page is not built yet.", kBodyTextSize));
   }
 }
 

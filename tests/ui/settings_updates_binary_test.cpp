@@ -1,0 +1,219 @@
+// The SETTINGS and UPDATES pages of the real launcher window on a virtual display of the
+// test's own: where their cards and colours land on screen, and clicks that reach the files.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "config/ini_document.h"
+#include "config/launcher_prefs.h"
+#include "support/background_program.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/virtual_display.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProgram;
+using testing::Screenshot;
+using testing::ServedRoutes;
+using testing::TempDir;
+using testing::TestServer;
+using testing::VirtualDisplay;
+using testing::WindowGeometry;
+using testing::write_text;
+
+constexpr uint32_t kPageFill = 0x0C0F16;
+constexpr uint32_t kOrange = 0xff8a1c;
+
+bool near_colour(uint32_t pixel, uint32_t colour, int tolerance = 60) {
+  int distance = 0;
+  for (int shift : {16, 8, 0})
+    distance += std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF));
+  return distance < tolerance;
+}
+
+// The window on its own display, started against a loopback manifest with release notes.
+struct SettingsAndUpdatesOnScreen {
+  TempDir dir;
+  std::filesystem::path bin = dir / "bin";
+  std::filesystem::path game = dir / "game";
+  TestServer server{ServedRoutes{
+      {.path = "/latest.json", .body = R"({"schema": 1, "updated_at": "2026-12-01T00:00:00Z",
+      "changelog": "Night reflections fixed on Big Surf Island.",
+      "launcher": {"linux_x64": null, "windows_x64": null},
+      "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})"}}};
+  VirtualDisplay display;
+  std::unique_ptr<BackgroundProgram> program;
+  WindowGeometry window;
+  int header = 0;
+
+  SettingsAndUpdatesOnScreen() {
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(game);
+    std::filesystem::path launcher = testing::install_launcher_copy(bin);
+    write_text(bin / "launcher.json", "{\"manifest_url\": \"" + server.url("/latest.json") +
+                                          "\", \"auto_update\": false}");
+    testing::RunOptions options{.working_dir = dir.path(),
+                                .environment = {{"DISPLAY", display.name()}},
+                                .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    program = std::make_unique<BackgroundProgram>(
+        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
+    std::optional<WindowGeometry> found = display.wait_for_window("Vellomar Launcher", 30s);
+    if (!found) throw std::runtime_error("the window did not appear");
+    window = *found;
+    // The header is drawn, and the start check has answered (its busy box is gone).
+    wait_until([&](const Screenshot& shot) {
+      if (at(shot, 5, 5) != 0x101520) return false;
+      header = 0;
+      while (header < window.height && at(shot, 5, header) == 0x101520)
+        ++header;
+      return at(shot, window.width - 60, header + 24) == kPageFill;
+    });
+  }
+  ~SettingsAndUpdatesOnScreen() { program->signal_and_wait(SIGTERM, 20s); }
+
+  uint32_t at(const Screenshot& shot, int x, int y) const {
+    return shot.pixel(window.x + x, window.y + y);
+  }
+  Screenshot wait_until(const std::function<bool(const Screenshot&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    Screenshot shot = display.screenshot();
+    while (!done(shot)) {
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("timed out");
+      std::this_thread::sleep_for(100ms);
+      shot = display.screenshot();
+    }
+    return shot;
+  }
+  void click(int x, int y) {
+    std::string command = "DISPLAY=" + display.name() + " xdotool mousemove " +
+                          std::to_string(window.x + x) + " " + std::to_string(window.y + y) +
+                          " click 1 mousemove 0 0";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The tab buttons sit at the right end of the header, 104 wide with 8 between them,
+  // inside the header's 20 margin: UPDATES rightmost, then SETTINGS.
+  void open_tab(int from_right) {
+    int centre = window.width - 20 - 52 - from_right * (104 + 8);
+    click(centre, header / 2);
+    wait_until(
+        [&](const Screenshot& shot) { return at(shot, centre - 45, header / 2) == kOrange; });
+  }
+  // Going down a column from below the header: the rows where the colour starts, one per run.
+  std::vector<int> runs_of(const Screenshot& shot, int x, uint32_t colour) const {
+    std::vector<int> starts;
+    bool inside = false;
+    for (int y = header; y < window.height - 40; ++y) {
+      bool hit = at(shot, x, y) == colour;
+      if (hit && !inside) starts.push_back(y);
+      inside = hit;
+    }
+    return starts;
+  }
+  // The middle of the first run in the colour, at least `min_width` wide, from the right
+  // edge of the page along a row: a button or a check box, not the thin scroll bar.
+  int rightmost(const Screenshot& shot, int y, uint32_t colour, int min_width = 14) const {
+    int run_end = -1;
+    for (int x = window.width - 1; x > window.width / 2; --x) {
+      bool hit = at(shot, x, y) == colour;
+      if (hit && run_end < 0) run_end = x;
+      if (!hit && run_end >= 0) {
+        if (run_end - x >= min_width) return (x + 1 + run_end) / 2;
+        run_end = -1;
+      }
+    }
+    return -1;
+  }
+};
+
+TEST(SettingsAndUpdatesOnScreen, SettingsShowsItsCardsAndAnArrowClickRewritesConfigIni) {
+  SettingsAndUpdatesOnScreen screen;
+  screen.open_tab(1);
+  Screenshot shot = screen.display.screenshot();
+  // The orange title in the top left of the page.
+  int orange = 0;
+  for (int y = screen.header + 14; y < screen.header + 40; ++y)
+    for (int x = 24; x < 300; ++x)
+      orange += near_colour(screen.at(shot, x, y), kOrange, 30);
+  EXPECT_GT(orange, 50);
+  // Down the middle of the page: the focused first card (orange outline above and below its
+  // lit fill), then plain cards one under the other.
+  const int middle_x = screen.window.width / 2;
+  std::vector<int> outlines = screen.runs_of(shot, middle_x, kOrange);
+  ASSERT_EQ(outlines.size(), 2u);
+  int first_card = outlines.front();
+  EXPECT_LT(first_card, screen.header + 70);
+  EXPECT_EQ(screen.at(shot, middle_x, first_card + 10), 0x212c40u);
+  std::vector<int> plain = screen.runs_of(shot, middle_x, 0x161b26);
+  ASSERT_GE(plain.size(), 8u) << "fewer cards on screen than expected";
+  EXPECT_GT(plain.front(), first_card + 30);
+  int pitch = plain[1] - plain[0];
+  EXPECT_GT(pitch, 35);
+  EXPECT_LT(pitch, 60);
+  EXPECT_EQ(screen.at(shot, 10, first_card + 10), kPageFill);
+
+  // ▶ is the button nearest the right end of the first card.
+  // Rows across the arrow button, above and below its glyph, until one shows its fill whole.
+  int forward = -1;
+  int middle = first_card + (plain.front() - first_card) / 2;
+  for (int y = middle - 10; y < middle + 6 && forward < 0; ++y) {
+    forward = screen.rightmost(shot, y, 0x3C3C3C);
+    middle = y;
+  }
+  ASSERT_GT(forward, 0) << "no arrow button on the first card";
+  screen.click(forward, middle);
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         !std::filesystem::exists(screen.game / "config.ini"))
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(IniDocument::load(screen.game / "config.ini").get("Graphics", "FsrMode"), "1");
+  EXPECT_TRUE(std::filesystem::exists(screen.bin / "launcher.json"));
+}
+
+TEST(SettingsAndUpdatesOnScreen, UpdatesShowsTheCheckAndItsNotesAndTheCheckBoxSavesLauncherJson) {
+  SettingsAndUpdatesOnScreen screen;
+  screen.open_tab(0);
+  Screenshot shot = screen.display.screenshot();
+  // The status card first, then the check card (focused), the install card, the direct-boot
+  // card and the help card.
+  const int middle_x = screen.window.width / 2;
+  std::vector<int> status_and_plain = screen.runs_of(shot, middle_x, 0x161b26);
+  ASSERT_EQ(status_and_plain.size(), 3u);
+  int status_card = status_and_plain[0];
+  std::vector<int> focused = screen.runs_of(shot, middle_x, kOrange);
+  ASSERT_EQ(focused.size(), 2u);
+  EXPECT_GT(focused[0], status_card);
+  EXPECT_GT(status_and_plain[1], focused[1]);
+  std::vector<int> help = screen.runs_of(shot, middle_x, 0x121621);
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_GT(help[0], status_and_plain[2]);
+  // The latest-runtime line in blue and the notes in their own colour, inside the status card.
+  int blue = 0, notes = 0;
+  for (int y = status_card; y < focused[0]; ++y)
+    for (int x = 24; x < 600; ++x) {
+      blue += near_colour(screen.at(shot, x, y), 0x38bdf8, 40);
+      notes += near_colour(screen.at(shot, x, y), 0xbec8dc, 40);
+    }
+  EXPECT_GT(blue, 20);
+  EXPECT_GT(notes, 20);
+
+  // The check box is the control nearest the right end of the direct-boot card.
+  int row = status_and_plain[2] + 18;
+  int box = screen.rightmost(shot, row, 0x3C3C3C, 10);
+  ASSERT_GT(box, 0);
+  screen.click(box, row);
+  std::filesystem::path prefs = screen.bin / "launcher.json";
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline && !load_launcher_prefs(prefs).skip_launcher)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(load_launcher_prefs(prefs).skip_launcher);
+  EXPECT_EQ(load_launcher_prefs(prefs).manifest_url, screen.server.url("/latest.json"));
+}
+
+}  // namespace
+}  // namespace vellomar

@@ -1,0 +1,201 @@
+// The UPDATES page drawn in headless frames and driven through ImGui's mouse input.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app_fixture.h"
+#include "page_window.h"
+#include "ui/fonts.h"
+
+namespace vellomar {
+namespace {
+
+using testing::AppFixture;
+using testing::FoundText;
+using testing::PageWindow;
+using testing::read_text;
+using testing::rgb;
+using testing::ScreenProbe;
+using testing::update_check;
+
+struct UpdatesPage : ::testing::Test {
+  AppFixture fixture;
+  PageWindow window;
+  LauncherApp app = fixture.create();
+
+  void SetUp() override {
+    app.busy = false;  // the start check is over
+    app.worker_rx.reset();
+    app.tab = Tab::UPDATES;
+  }
+  // The texts of the window from the page title on, in drawing order.
+  std::string page_text() {
+    std::string all = window.probe().all_text();
+    size_t start = all.find("UPDATES & STEAM LAUNCH OPTIONS");
+    return start == std::string::npos ? all : all.substr(start);
+  }
+  // Where the check box of the direct-boot card is.
+  ImVec2 check_box() {
+    window.move_mouse_away(app);  // a hovered box is drawn lighter
+    ScreenProbe probe = window.probe();
+    FoundText label = probe.only("Default Skip Launcher (Direct Boot)");
+    std::optional<ImRect> box = probe.fill_box(rgb(0x3c3c3c), label.min.y - 12, label.max.y + 12);
+    EXPECT_TRUE(box) << "no check box beside the label";
+    return box ? box->GetCenter() : ImVec2{};
+  }
+};
+
+TEST_F(UpdatesPage, BeforeAnyCheckTheStatusCardHasThreeLines) {
+  app.prefs.manifest_url = "https://mirror.example.net/bp/latest.json";
+  window.frame(app);
+  window.frame(app);
+  ScreenProbe probe = window.probe();
+  FoundText title = probe.only("UPDATES & STEAM LAUNCH OPTIONS");
+  EXPECT_EQ(title.colour, rgb(0xff8a1c));
+  EXPECT_EQ(title.font->FontSize, 17);
+  EXPECT_EQ(page_text().substr(0, page_text().find(" | Check for Updates")),
+            "UPDATES & STEAM LAUNCH OPTIONS | Installed Launcher: v1.0.0 | Installed Game "
+            "Runtime: not installed | Update Feed: https://mirror.example.net/bp/latest.json");
+  FoundText feed = probe.only("Update Feed: https://mirror.example.net/bp/latest.json");
+  EXPECT_EQ(feed.colour, rgb(0x8c8c8c));
+  EXPECT_EQ(probe.fill_at({feed.min.x - 6, feed.centre().y}), rgb(0x161b26));
+  EXPECT_GT(feed.min.y, title.max.y);
+}
+
+TEST_F(UpdatesPage, TheLastCheckAddsTheLatestRuntimeLineAndTheReleaseNotesWhenThereAreAny) {
+  const std::string notes =
+      "Fixes the night-time reflections on Big Surf Island, restores the junkyard car switch, "
+      "adds the Immersive trigger preset and makes the FSR sharpness slider respond on every "
+      "frame instead of after a restart.";
+  struct Case {
+    UpdateCheck check;
+    std::string changelog;
+    std::string latest;
+  };
+  const Case cases[] = {
+      {update_check("2.1.0", true), notes, "Latest Runtime: v2.1.0 (Update available)"},
+      {update_check("2.0.0", false, "1.1.0"), "", "Latest Runtime: v2.0.0 (Up to date)"},
+  };
+  for (const Case& c : cases) {
+    app.last_check = c.check;
+    app.last_check->manifest.changelog = c.changelog;
+    app.runtime_label = "2.0.0";
+    window.frame(app);
+    window.frame(app);
+    ScreenProbe probe = window.probe();
+    FoundText latest = probe.only(c.latest);
+    EXPECT_EQ(latest.colour, rgb(0x38bdf8));
+    EXPECT_GT(latest.min.y, probe.only("Update Feed: " + app.prefs.manifest_url).max.y);
+    std::string text = page_text();
+    size_t after_latest = text.find(c.latest) + c.latest.size();
+    if (c.changelog.empty()) {
+      EXPECT_EQ(text.substr(after_latest, 20), " | Check for Updates") << text;
+      continue;
+    }
+    // The notes follow in full, wrapped over several lines inside the card.
+    std::vector<const testing::FoundGlyph*> note_glyphs;
+    for (const testing::FoundGlyph& glyph : probe.glyphs())
+      if (glyph.colour == rgb(0xbec8dc)) note_glyphs.push_back(&glyph);
+    std::string drawn;
+    for (const testing::FoundGlyph* glyph : note_glyphs)
+      drawn += static_cast<char>(glyph->codepoint);
+    std::string expected = notes;
+    std::erase(expected, ' ');
+    EXPECT_EQ(drawn, expected);
+    ASSERT_FALSE(note_glyphs.empty());
+    EXPECT_GT(note_glyphs.front()->min.y, latest.max.y);
+    EXPECT_GT(note_glyphs.back()->min.y, note_glyphs.front()->max.y) << "not wrapped";
+    for (const testing::FoundGlyph* glyph : note_glyphs)
+      EXPECT_EQ(probe.fill_at({glyph->max.x + 1, glyph->max.y - 1}), rgb(0x161b26))
+          << "a note glyph outside the status card";
+  }
+}
+
+TEST_F(UpdatesPage, CheckNowAndInstallUpdateFocusTheirCardAndStartOnlyWhenIdle) {
+  app.last_check = update_check("2.1.0", true);
+  app.focus = 2;
+  window.frame(app);
+  window.frame(app);
+  app.busy = true;  // a job runs: the click moves the focus, nothing starts
+  window.settle(app);
+  window.click(app, "Check Now");
+  EXPECT_EQ(app.focus, 0u);
+  EXPECT_EQ(fixture.threads->bodies.size(), 1u);  // the start check only
+
+  app.busy = false;
+  window.settle(app);
+  window.click(app, "Install Update");
+  EXPECT_EQ(app.focus, 1u);
+  EXPECT_TRUE(app.busy);
+  EXPECT_EQ(app.progress_text, "Downloading runtime v2.1.0...");
+  EXPECT_EQ(fixture.threads->bodies.size(), 2u);
+
+  app.busy = false;
+  app.worker_rx.reset();
+  window.settle(app);
+  window.click(app, "Check Now");
+  EXPECT_TRUE(app.busy);
+  EXPECT_EQ(app.progress, 0.2f);
+  EXPECT_EQ(fixture.threads->bodies.size(), 3u);
+  // The focused card is lit.
+  ScreenProbe probe = window.probe();
+  FoundText check = probe.only("Check for Updates");
+  EXPECT_EQ(probe.fill_at({check.min.x - 4, check.centre().y}), rgb(0x212c40));
+  EXPECT_EQ(check.colour, rgb(0xffffff));
+  EXPECT_EQ(check.font->FontSize, 15);
+}
+
+TEST_F(UpdatesPage, TheDirectBootCheckBoxSavesLauncherJsonAtOnce) {
+  window.frame(app);
+  window.frame(app);
+  const std::string status = app.status;
+  window.click_at(app, check_box());
+  EXPECT_TRUE(app.prefs.skip_launcher);
+  EXPECT_EQ(app.focus, 2u);
+  EXPECT_EQ(app.status, status);
+  EXPECT_FALSE(app.status_is_error);
+  EXPECT_EQ(read_text(fixture.dir / "launcher.json"), launcher_prefs_to_json(app.prefs));
+  EXPECT_TRUE(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher);
+
+  // A launcher.json that cannot be written: the box still turns, the error shows.
+  ::chmod((fixture.dir / "launcher.json").c_str(), 0444);
+  window.click_at(app, check_box());
+  EXPECT_FALSE(app.prefs.skip_launcher);
+  EXPECT_EQ(app.status, "Failed saving launcher.json: Permission denied (os error 13)");
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_TRUE(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher);
+  EXPECT_EQ(
+      window.probe().only("Failed saving launcher.json: Permission denied (os error 13)").colour,
+      rgb(0xf87171));
+}
+
+TEST_F(UpdatesPage, TheHelpCardListsTheLaunchOptionsInColumns) {
+  window.frame(app);
+  window.frame(app);
+  ScreenProbe probe = window.probe();
+  FoundText heading = probe.only("CLI / Steam Launch Options:");
+  EXPECT_EQ(heading.colour, rgb(0xff8a1c));
+  EXPECT_EQ(probe.fill_at({heading.min.x - 6, heading.centre().y}), rgb(0x121621));
+  const char* lines[] = {
+      "--skip-launcher            Boot straight into Burnout Paradise",
+      "--auto-update              Update launcher & runtime before booting",
+      "--skip-launcher --auto-update   Auto-update silently, then boot",
+      "--save-slot 2 --player-name \"Rider\"   Override slot & license name",
+  };
+  float top = heading.max.y;
+  std::vector<FoundText> found;
+  for (const char* line : lines) {
+    FoundText text = probe.only(line);
+    EXPECT_EQ(text.font, monospace_font()) << line;
+    EXPECT_GT(text.min.y, top) << line;
+    top = text.min.y;
+    found.push_back(text);
+  }
+  // The first two descriptions start in the same column.
+  EXPECT_EQ(probe.only("Boot straight into Burnout Paradise").min.x,
+            probe.only("Update launcher & runtime before booting").min.x);
+}
+
+}  // namespace
+}  // namespace vellomar
