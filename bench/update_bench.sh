@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
 # Runtime update benchmark: `vellomar-launcher --update-only` installing a runtime archive into
-# a fresh game folder, against the manual pipeline `curl -o` + `sha256sum` + `unzip -o` on the
-# same archive, in the same run, both fetching from python3's http.server on loopback.
+# a fresh game folder, against three pipelines built from standard Debian tools, all in the
+# same run and all fetching the same archive from python3's http.server on loopback. Every side
+# verifies the SHA-256 digest before it unpacks anything, and unpacks every file:
 #
-# For each archive size it prints the median wall time of both, their ratio (launcher divided
-# by pipeline: at most 1.0 is the goal, since the launcher digests while it downloads instead
-# of reading the file back), the smallest and largest of the paired ratios (the launcher's time
-# divided by the pipeline's time of the same round, so a round the whole machine ran slow in
-# counts against neither side), each round's paired ratio, and the launcher's peak resident
-# memory, which should not grow with the archive.
+#   unzip     curl -o archive; sha256sum -c; unzip -o archive
+#   bsdtar    curl | tee archive | openssl dgst -sha256 (one pass); compare; bsdtar -xf archive
+#   bsdtar-N  the same download, then N bsdtar processes (one per core), each extracting its
+#             own share of the files (bench/bsdtar_parallel.sh)
+#
+# Each round runs the four sides one after the other, in an order that rotates from round to
+# round, and gives one ratio per peer (launcher time divided by the peer's time in the same
+# round); the summary shows the median, minimum and maximum of those ratios per peer. After
+# each round the launcher's installation is compared byte for byte with every peer's (diff -r,
+# its state file aside). The launcher's peak resident memory comes from GNU time, and the load
+# average is printed before and after each size so that a busy machine shows in the figures.
 #
 # Usage: bench/update_bench.sh [options]
 #   --sizes "256 1024"   archive sizes in MiB (default: 256 1024)
-#   --rounds N           timed runs of each side per size, alternating who goes first (default 3)
+#   --rounds N           rounds per size (default: 5 up to 256 MiB, 3 above)
 #   --launcher PATH      the launcher to measure (default: build/src/main/vellomar-launcher)
 #   --work DIR           working folder; archives already built there are reused (default: a
 #                        new temporary folder, removed at the end)
-#   --peer-only          time the manual pipeline only (for checking the script itself)
+#   --jobs N             processes of the parallel bsdtar peer (default: nproc)
 #
-# It needs python3, zip, unzip, curl, sha256sum and GNU time (/usr/bin/time); scripts/setup.sh
-# installs them. It is not part of the test suite.
+# It needs python3, zip, curl, sha256sum, openssl, unzip, bsdtar (libarchive-tools) and GNU
+# time (/usr/bin/time); scripts/setup.sh installs them. It is not part of the test suite.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sizes="256 1024"
-rounds=3
+rounds=""
 launcher="$root/build/src/main/vellomar-launcher"
 work=""
-peer_only=0
+jobs="$(nproc)"
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,18 +41,15 @@ while [ $# -gt 0 ]; do
     --rounds) rounds="$2"; shift 2 ;;
     --launcher) launcher="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
-    --peer-only) peer_only=1; shift ;;
+    --jobs) jobs="$2"; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
-for tool in python3 zip unzip curl sha256sum /usr/bin/time; do
+for tool in python3 zip unzip curl sha256sum openssl bsdtar /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (run scripts/setup.sh)" >&2; exit 2; }
 done
-if [ "$peer_only" -eq 0 ] && [ ! -x "$launcher" ]; then
-  echo "no launcher at $launcher (build first, or pass --launcher)" >&2
-  exit 2
-fi
+[ -x "$launcher" ] || { echo "no launcher at $launcher (build first, or pass --launcher)" >&2; exit 2; }
 
 keep_work=1
 if [ -z "$work" ]; then
@@ -55,11 +58,12 @@ if [ -z "$work" ]; then
 fi
 mkdir -p "$work/www"
 work="$(cd "$work" && pwd)"
+peers=(unzip bsdtar "bsdtar-$jobs")
 
 server_pid=""
 cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work/launcher" "$work/game" "$work/peer"
+  rm -rf "$work/launcher" "$work/side"
   if [ "$keep_work" -eq 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -95,7 +99,13 @@ wall_seconds() {
     awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'
 }
 peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "median min max" of the numbers on standard input.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.2f %.2f %.2f", m, v[1], v[NR] }'
+}
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 prepare_launcher() {  # size sha256 bytes
   local size="$1" sha="$2" bytes="$3"
@@ -124,113 +134,114 @@ EOF
   "skip_videos": false,
   "manifest_url": "$base/manifest-$size.json",
   "wine_binary": "",
-  "game_dir": "$work/game"
+  "game_dir": "$work/side/launcher/game"
 }
 EOF
 }
 
-run_launcher() {  # report-file; prints nothing, fails with the launcher's last error line
-  rm -rf "$work/game"
-  mkdir -p "$work/game"
+# Runs one side into $work/side/<side>/game under GNU time; fails with the side's last line.
+run_side() {  # side size sha256 report-file
+  local side="$1" size="$2" sha="$3" report="$4"
+  local dir="$work/side/$side"
+  rm -rf "$dir"
+  mkdir -p "$dir/game"
   sync
-  if ! /usr/bin/time -v -o "$1" "$work/launcher/vellomar-launcher" --update-only \
-    >"$work/launcher.out" 2>"$work/launcher.err"; then
-    echo "launcher --update-only failed: $(tail -n 1 "$work/launcher.err")" >&2
+  local status=0
+  case "$side" in
+    launcher)
+      /usr/bin/time -v -o "$report" "$work/launcher/vellomar-launcher" --update-only \
+        >"$dir/out" 2>"$dir/err" || status=$?
+      ;;
+    unzip)
+      /usr/bin/time -v -o "$report" bash -c '
+        set -euo pipefail
+        curl -sS --fail -o "$1/runtime.zip" "$2"
+        echo "$3  $1/runtime.zip" | sha256sum -c --quiet
+        unzip -q -o "$1/runtime.zip" -d "$1/game"
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha" >"$dir/out" 2>"$dir/err" || status=$?
+      ;;
+    bsdtar)
+      /usr/bin/time -v -o "$report" bash -c '
+        set -euo pipefail
+        digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
+        [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
+        bsdtar -xf "$1/runtime.zip" -C "$1/game"
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha" >"$dir/out" 2>"$dir/err" || status=$?
+      ;;
+    bsdtar-*)
+      /usr/bin/time -v -o "$report" bash -c '
+        set -euo pipefail
+        digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
+        [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
+        "$5" "$1/runtime.zip" "$1/game" "$4"
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha" "$jobs" "$root/bench/bsdtar_parallel.sh" \
+        >"$dir/out" 2>"$dir/err" || status=$?
+      ;;
+  esac
+  if [ "$status" -ne 0 ]; then
+    echo "$side failed: $(tail -n 1 "$dir/err")" >&2
     return 1
   fi
-}
-
-run_peer() {  # size sha256 report-file
-  local size="$1" sha="$2"
-  rm -rf "$work/peer"
-  mkdir -p "$work/peer/game"
-  sync
-  /usr/bin/time -v -o "$3" bash -c '
-    set -euo pipefail
-    curl -sS --fail -o "$1/runtime.zip" "$2"
-    echo "$3  $1/runtime.zip" | sha256sum -c --quiet
-    unzip -q -o "$1/runtime.zip" -d "$1/game"
-  ' peer "$work/peer" "$base/runtime-$size.zip" "$sha"
-}
-
-# The launcher's installation must hold the same files as unzip's (plus its state file).
-check_same_tree() {
-  if [ ! -f "$work/game/.vellomar-runtime.json" ]; then
-    echo "launcher left no .vellomar-runtime.json" >&2
-    return 1
-  fi
-  diff -rq -x .vellomar-runtime.json "$work/game" "$work/peer/game" >&2
 }
 
 # --- measurements ---------------------------------------------------------------------------
-status=0
-results=()
-round_lines=()
+sides=(launcher "${peers[@]}")
+summary=()
+declare -A times_all=()
 for size in $sizes; do
   archive="$work/www/runtime-$size.zip"
   bytes="$(stat -c %s "$archive")"
+  files="$(bsdtar -tvf "$archive" | grep -vc '^d')"
   sha="$(sha256sum "$archive" | cut -d' ' -f1)"
-  [ "$peer_only" -eq 1 ] || prepare_launcher "$size" "$sha" "$bytes"
-
-  launcher_times=()
-  launcher_peaks=()
-  peer_times=()
-  paired=()
-  for round in $(seq 1 "$rounds"); do
-    round_launcher=""
-    round_peer=""
-    for side in launcher peer; do
-      # Alternate which side runs first so neither always meets a warmer cache.
-      if [ $((round % 2)) -eq 0 ]; then side=$([ "$side" = launcher ] && echo peer || echo launcher); fi
-      if [ "$side" = peer ]; then
-        run_peer "$size" "$sha" "$work/peer.time"
-        round_peer="$(wall_seconds "$work/peer.time")"
-        peer_times+=("$round_peer")
-      elif [ "$peer_only" -eq 0 ]; then
-        if run_launcher "$work/launcher.time"; then
-          round_launcher="$(wall_seconds "$work/launcher.time")"
-          launcher_times+=("$round_launcher")
-          launcher_peaks+=("$(peak_kib "$work/launcher.time")")
-        else
-          status=1
-        fi
-      fi
-    done
-    if [ -n "$round_launcher" ] && [ -n "$round_peer" ]; then
-      paired+=("$(awk -v l="$round_launcher" -v p="$round_peer" 'BEGIN { printf "%.2f", l / p }')")
-    fi
-    if [ "$peer_only" -eq 0 ] && [ "$status" -eq 0 ] && ! check_same_tree; then
-      echo "the launcher's installation differs from unzip's" >&2
-      status=1
-    fi
-    [ "$status" -eq 0 ] || break
-  done
-
+  prepare_launcher "$size" "$sha" "$bytes"
+  size_rounds="${rounds:-$([ "$size" -le 256 ] && echo 5 || echo 3)}"
+  load_before="$(load_average)"
   mib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
-  peer_median="$(printf '%s\n' "${peer_times[@]}" | median)"
-  if [ "${#launcher_times[@]}" -gt 0 ] && [ "$status" -eq 0 ]; then
-    launcher_median="$(printf '%s\n' "${launcher_times[@]}" | median)"
-    peak="$(printf '%s\n' "${launcher_peaks[@]}" | sort -g | tail -n 1)"
-    low="$(printf '%s\n' "${paired[@]}" | sort -g | head -n 1)"
-    high="$(printf '%s\n' "${paired[@]}" | sort -g | tail -n 1)"
-    results+=("$(awk -v s="$size" -v m="$mib" -v l="$launcher_median" -v p="$peer_median" -v k="$peak" \
-      -v lo="$low" -v hi="$high" \
-      'BEGIN { printf "%6s MiB  %9s MiB  %10.2f  %11.2f  %6.2f  %6.2f  %6.2f  %10.1f MiB", s, m, l, p, l / p, lo, hi, k / 1024 }')")
-    round_lines+=("$(printf '%6s MiB  paired ratio by round: %s' "$size" "${paired[*]}")")
-  else
-    results+=("$(awk -v s="$size" -v m="$mib" -v p="$peer_median" \
-      'BEGIN { printf "%6s MiB  %9s MiB  %10s  %11.2f  %6s  %6s  %6s  %14s", s, m, "-", p, "-", "-", "-", "-" }')")
-  fi
+  echo "== $mib MiB, $files files, $size_rounds rounds; load average before: $load_before" >&2
+
+  declare -A times=() ratios=()
+  peaks=()
+  for round in $(seq 1 "$size_rounds"); do
+    # Rotate the order so that no side always meets the same cache and writeback state.
+    order=()
+    for i in "${!sides[@]}"; do order+=("${sides[$(((i + round - 1) % ${#sides[@]}))]}"); done
+    line="round $round:"
+    for side in "${order[@]}"; do
+      run_side "$side" "$size" "$sha" "$work/$side.time"
+      times[$side]="$(wall_seconds "$work/$side.time")"
+      line+="  $side $(printf '%.2f' "${times[$side]}") s"
+    done
+    peaks+=("$(peak_kib "$work/launcher.time")")
+    [ -f "$work/side/launcher/game/.vellomar-runtime.json" ] ||
+      { echo "the launcher left no .vellomar-runtime.json" >&2; exit 1; }
+    for peer in "${peers[@]}"; do
+      if ! diff -rq -x .vellomar-runtime.json "$work/side/launcher/game" "$work/side/$peer/game" >&2; then
+        echo "the launcher's installation differs from the $peer peer's" >&2
+        exit 1
+      fi
+      ratios[$peer]+="$(awk -v l="${times[launcher]}" -v p="${times[$peer]}" 'BEGIN { print l / p }') "
+      times_all[$size.$peer]+="${times[$peer]} "
+    done
+    times_all[$size.launcher]+="${times[launcher]} "
+    echo "$line  (trees identical)" >&2
+    rm -rf "$work/side"
+  done
+  load_after="$(load_average)"
+  peak="$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
+
+  summary+=("$mib MiB archive, $files files, $size_rounds rounds, load average $load_before before and $load_after after")
+  summary+=("$(printf '  %-10s median %s s (min %s, max %s); peak memory %.1f MiB' launcher \
+    $(printf '%s\n' ${times_all[$size.launcher]} | spread | awk '{ print $1, $2, $3 }') \
+    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")")
+  for peer in "${peers[@]}"; do
+    read -r t_median t_min t_max <<<"$(printf '%s\n' ${times_all[$size.$peer]} | spread)"
+    read -r r_median r_min r_max <<<"$(printf '%s\n' ${ratios[$peer]} | spread)"
+    summary+=("$(printf '  %-10s median %s s (min %s, max %s); launcher / %s per round: median %s, min %s, max %s' \
+      "$peer" "$t_median" "$t_min" "$t_max" "$peer" "$r_median" "$r_min" "$r_max")")
+  done
+  unset times ratios
 done
 
 echo
-echo "  target      archive    launcher s   pipeline s   ratio     min     max   launcher peak"
-for line in "${results[@]}"; do echo "$line"; done
-echo "(ratio: launcher median / pipeline median; min, max: of the paired ratios of the rounds)"
-for line in "${round_lines[@]}"; do echo "$line"; done
-if [ "$peer_only" -eq 1 ]; then
-  echo "(pipeline only: the launcher was not measured)"
-elif [ "$status" -ne 0 ]; then
-  echo "(no launcher figures: its update failed; see the message above)"
-fi
-exit "$status"
+echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+for line in "${summary[@]}"; do echo "$line"; done

@@ -12,12 +12,14 @@ packages=(
   g++ cmake make pkg-config
   # libraries
   libgtest-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev
+  # deflate decoding and CRC-32: ISA-L where it exists, zlib as the fallback
+  libisal-dev zlib1g-dev
   # the window: SDL2, Dear ImGui (with its backends' sources and stb), OpenGL, Mesa's drivers
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri
   # data embedded at build time
   ca-certificates fonts-dejavu-core
-  # test and benchmark tools: archives, local servers, certificates, the peer pipeline
-  zip unzip python3 openssl curl time
+  # test and benchmark tools: archives, local servers, certificates, the peer pipelines
+  zip unzip python3 openssl curl time libarchive-tools
   # window tests and benchmark: a virtual display, its authority, input and screenshots
   xvfb xauth xdotool imagemagick
   # the locale sources a test builds a comma-decimal locale from

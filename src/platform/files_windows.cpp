@@ -2,36 +2,11 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <random>
-
 #include "platform/handle_io_windows.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
 namespace {
-
-struct TemporaryFile {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  std::filesystem::path name;
-};
-
-// A new file beside the target under an unused name.
-Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
-  thread_local std::mt19937_64 random_names{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx",
-                  static_cast<unsigned long long>(random_names()));
-    std::filesystem::path name = target.parent_path() / target.filename();
-    name += std::string(".") + suffix + ".tmp";
-    HANDLE handle = ::CreateFileW(wide_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return TemporaryFile{handle, std::move(name)};
-    if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_os_error_text());
-  }
-  return fail(os_error_text(ERROR_FILE_EXISTS));
-}
 
 DWORD attributes_of(const std::filesystem::path& path) {
   return ::GetFileAttributesW(wide_path(path).c_str());
@@ -74,7 +49,7 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
     return fail(os_error_text(ERROR_ACCESS_DENIED));
   }
 
-  Result<TemporaryFile> created = create_file_beside(path);
+  Result<TemporaryHandle> created = create_temporary_beside(path);
   if (!created) return fail(created.error());
   HANDLE handle = created->handle;
   std::wstring temporary = wide_path(created->name);

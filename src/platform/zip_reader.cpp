@@ -18,6 +18,7 @@ namespace vellomar::platform {
 namespace {
 
 const char* const kPasswordRequired = "unsupported Zip archive: Password required to decrypt file";
+constexpr size_t kInputBufferSize = 64 * 1024;
 const char* const kMethodNotSupported = "unsupported Zip archive: Compression method not supported";
 
 std::string library_text(zip_error_t* error) {
@@ -49,6 +50,24 @@ std::string archive_error_text(zip_error_t* error) {
   }
 }
 
+std::string archive_error_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = archive_error_text(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// Reads an entry's stored bytes; 0 at their end. The library checks the CRC-32 of entries
+// stored without compression itself, on the read that reaches their end.
+Result<size_t> read_stored_bytes(zip_file_t* file, std::span<char> buffer) {
+  zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
+  if (count >= 0) return static_cast<size_t>(count);
+  zip_error_t* error = zip_file_get_error(file);
+  if (zip_error_code_zip(error) == ZIP_ER_CRC) return fail("Invalid checksum");
+  return fail(archive_error_text(error));
+}
+
 void close_descriptor(int& descriptor) {
   if (descriptor >= 0) ::close(descriptor);
   descriptor = -1;
@@ -71,19 +90,34 @@ ZipArchiveFile::~ZipArchiveFile() {
   close_descriptor(descriptor_);
 }
 
+ZipEntryReader::ZipEntryReader(zip_file* file, Announced announced)
+    : file_(file), announced_(announced) {}
+
 ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
-      size_(other.size_),
+      announced_(other.announced_),
       delivered_(other.delivered_),
-      deflated_(other.deflated_) {}
+      crc_(other.crc_),
+      at_end_(other.at_end_),
+      input_(std::move(other.input_)),
+      input_start_(other.input_start_),
+      input_end_(other.input_end_),
+      input_exhausted_(other.input_exhausted_),
+      inflater_(std::move(other.inflater_)) {}
 
 ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
   if (this != &other) {
     if (file_ != nullptr) zip_fclose(file_);
     file_ = std::exchange(other.file_, nullptr);
-    size_ = other.size_;
+    announced_ = other.announced_;
     delivered_ = other.delivered_;
-    deflated_ = other.deflated_;
+    crc_ = other.crc_;
+    at_end_ = other.at_end_;
+    input_ = std::move(other.input_);
+    input_start_ = other.input_start_;
+    input_end_ = other.input_end_;
+    input_exhausted_ = other.input_exhausted_;
+    inflater_ = std::move(other.inflater_);
   }
   return *this;
 }
@@ -93,24 +127,58 @@ ZipEntryReader::~ZipEntryReader() {
 }
 
 Result<size_t> ZipEntryReader::read(std::span<char> buffer) {
-  zip_int64_t count = zip_fread(file_, buffer.data(), buffer.size());
-  if (count >= 0) {
-    delivered_ += static_cast<uint64_t>(count);
-    return static_cast<size_t>(count);
+  if (at_end_) return finish();
+  if (buffer.empty()) return size_t{0};
+  if (announced_.deflated) return read_deflated(buffer);
+
+  // Stored: the bytes as they are, checked by the library.
+  Result<size_t> count = read_stored_bytes(file_, buffer);
+  if (!count) return count;
+  if (*count == 0) return finish();
+  delivered_ += *count;
+  return count;
+}
+
+Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
+  // Made at the first read: an entry opened only to be checked costs no buffers.
+  if (!inflater_) {
+    input_ = std::make_unique<char[]>(kInputBufferSize);
+    inflater_.emplace();
   }
-  zip_error_t* error = zip_file_get_error(file_);
-  switch (zip_error_code_zip(error)) {
-    case ZIP_ER_CRC:
-      // A deflate stream that stops before the announced size also ends in a checksum
-      // mismatch; name the real fault.
-      if (deflated_ && delivered_ < size_) return fail("incomplete deflate stream");
-      return fail("Invalid checksum");
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_COMPRESSED_DATA:
-      return fail("corrupt deflate stream");
-    default:
-      return fail(archive_error_text(error));
+  while (true) {
+    if (input_start_ == input_end_ && !input_exhausted_) {
+      Result<size_t> count = read_stored_bytes(file_, std::span(input_.get(), kInputBufferSize));
+      if (!count) return count;
+      input_start_ = 0;
+      input_end_ = *count;
+      input_exhausted_ = *count == 0;
+    }
+    std::span<const char> input(input_.get() + input_start_, input_end_ - input_start_);
+    Result<RawInflater::Step> step = inflater_->inflate(input, buffer);
+    if (!step) return fail(step.error());
+    input_start_ += step->consumed;
+    if (step->produced > 0) {
+      crc_ = update_crc32(crc_, buffer.first(step->produced));
+      delivered_ += step->produced;
+      at_end_ = step->finished;
+      return step->produced;
+    }
+    if (step->finished) return finish();
+    if (step->consumed == 0) {
+      // No progress with input on offer cannot happen with sound data; without input left,
+      // the stored bytes ended before the deflate stream did.
+      if (input_exhausted_) return fail("incomplete deflate stream");
+      if (input_start_ != input_end_) return fail("corrupt deflate stream");
+    }
   }
+}
+
+Result<size_t> ZipEntryReader::finish() {
+  at_end_ = true;
+  bool checked_here = announced_.deflated && announced_.has_crc;
+  if (checked_here && crc_ != announced_.crc) return fail("Invalid checksum");
+  if (delivered_ != announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
+  return size_t{0};
 }
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
@@ -166,10 +234,15 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (!deflated && stat.comp_method != ZIP_CM_STORE)) {
     return fail(kMethodNotSupported);
   }
-  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  // The stored bytes: the reader decodes and checks them itself (see raw_inflater.h).
+  zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
   if (file == nullptr) return fail(archive_error_text(zip_get_error(archive_)));
-  uint64_t size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
-  return ZipEntryReader(file, size, deflated);
+  ZipEntryReader::Announced announced;
+  announced.size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+  announced.has_crc = (stat.valid & ZIP_STAT_CRC) != 0;
+  announced.crc = stat.crc;
+  announced.deflated = deflated;
+  return ZipEntryReader(file, announced);
 }
 
 #if defined(_WIN32)
@@ -202,11 +275,7 @@ Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
   int code = 0;
   zip_t* archive = zip_fdopen(file.descriptor_, ZIP_RDONLY, &code);
   if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = archive_error_text(&error);
-    zip_error_fini(&error);
-    return fail(text);
+    return fail(archive_error_text(code));
   }
   // The library owns the descriptor from here on.
   file.descriptor_ = -1;

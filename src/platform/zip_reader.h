@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "base/result.h"
+#include "platform/raw_inflater.h"
 
 struct zip;
 struct zip_file;
@@ -40,7 +42,9 @@ class ZipArchiveFile {
   int descriptor_ = -1;
 };
 
-// One entry being read.
+// One entry being read. For a deflated entry the reader takes the compressed bytes from the
+// archive and decodes and checks them itself (see raw_inflater.h), with a 64 KiB input
+// buffer and the inflater's state whatever the entry's size.
 class ZipEntryReader {
  public:
   ZipEntryReader(ZipEntryReader&& other) noexcept;
@@ -56,12 +60,26 @@ class ZipEntryReader {
 
  private:
   friend class ZipArchive;
-  ZipEntryReader(zip_file* file, uint64_t size, bool deflated)
-      : file_(file), size_(size), deflated_(deflated) {}
-  zip_file* file_ = nullptr;
-  uint64_t size_ = 0;       // the size the directory announces
+  struct Announced {
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    bool has_crc = false;
+    bool deflated = false;
+  };
+  ZipEntryReader(zip_file* file, Announced announced);
+  Result<size_t> read_deflated(std::span<char> buffer);
+  Result<size_t> finish();
+
+  zip_file* file_ = nullptr;  // the entry's stored (compressed) bytes
+  Announced announced_;
   uint64_t delivered_ = 0;  // bytes handed out so far
-  bool deflated_ = false;
+  uint32_t crc_ = 0;        // of the bytes handed out (deflated entries)
+  bool at_end_ = false;
+  std::unique_ptr<char[]> input_;  // deflated entries only
+  size_t input_start_ = 0;
+  size_t input_end_ = 0;
+  bool input_exhausted_ = false;
+  std::optional<RawInflater> inflater_;
 };
 
 class ZipArchive {

@@ -16,7 +16,7 @@ void LauncherApp::update_frame(FrameContext& frame) {
   frame.request_repaint_after(kRepaintInterval);
   handle_worker_messages(frame);
   // Gamepad and keyboard navigation join here, between the messages and the drawing.
-  draw_window();
+  draw_window(frame);
 }
 
 }  // namespace vellomar

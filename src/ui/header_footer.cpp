@@ -111,25 +111,26 @@ void draw_busy_progress(std::string_view progress_text, float progress) {
   ImGui::ProgressBar(busy_bar_fraction(progress), ImVec2(width, 0), caption.c_str());
 }
 
-void LauncherApp::draw_page() {
+void LauncherApp::draw_page(FrameContext& frame) {
   if (busy) {
     framed_box("##busy", BoxStyle{.fill = 0x182234, .rounding = 8, .margin = ImVec2(12, 12)},
                [this] { draw_busy_progress(progress_text, progress); });
     ImGui::Dummy(ImVec2(0, 10));
   }
   switch (tab) {
+    case Tab::PLAY:
+      draw_play_page(frame);
+      break;
+    case Tab::PROFILES:
+      draw_profiles_page();
+      break;
     case Tab::SETTINGS:
       draw_settings_page();
-      return;
+      break;
     case Tab::UPDATES:
       draw_updates_page();
-      return;
-    default:
       break;
   }
-  // The pages fill this panel once they are built; until then it only names the tab.
-  std::string placeholder = std::string(tab_name(tab)) + " \u2014 this page is not built yet.";
-  ImGui::TextUnformatted(placeholder.c_str());
 }
 
 }  // namespace vellomar

@@ -19,6 +19,7 @@
 #include "main/restart_request.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
+#include "ui/slot_requests.h"
 #include "updater/update_check.h"
 #include "updater/worker_jobs.h"
 
@@ -111,15 +112,34 @@ struct LauncherApp {
   void publish_restart_path();
 
   // Drawing; each needs a current ImGui frame.
-  void draw_window();
+  void draw_window(FrameContext& frame);
   void draw_header();
   void draw_footer();
-  void draw_page();
+  void draw_page(FrameContext& frame);
 
   // Opens a new channel and runs `run` with its sender on a worker thread.
   void start_worker(WorkerJob job, std::function<void(WorkerSender)> run);
   // Ends a job whose worker stopped without sending its final message.
   void end_job_without_result();
+
+  // PLAY: starts the known update first when auto-update is on (the game follows a
+  // successful runtime update), else saves the settings and starts the game, closing the
+  // window once it runs.
+  void play(FrameContext& frame);
+  // The Left/Right step (-1 or +1) on the focused row of the current page.
+  void gamepad_adjust(int32_t step);
+  // Writes config.ini after the slot step; like save_prefs_after_toggle, a failure goes to
+  // the status line and a success leaves it alone.
+  void save_config_after_step();
+  // Applies the PROFILES list's button requests: use, rename, duplicate, then delete.
+  void apply_slot_requests(const SlotRequests& requests);
+  // Deletes the save of the slot waiting in `pending_delete`, which is cleared first.
+  void confirm_delete();
+  // The PLAY and PROFILES pages and the body of the delete confirmation, whose two answers
+  // (delete, cancel) are set when clicked.
+  void draw_play_page(FrameContext& frame);
+  void draw_profiles_page();
+  void draw_delete_dialog(uint64_t number, bool* remove, bool* cancel);
 
   // SETTINGS: the page; one step of a row's value (in memory); writing config.ini and then
   // launcher.json with the outcome on the status line.

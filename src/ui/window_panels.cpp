@@ -79,7 +79,7 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
 
 }  // namespace
 
-void LauncherApp::draw_window() {
+void LauncherApp::draw_window(FrameContext& frame) {
   apply_window_theme(ImGui::GetStyle());
 
   float header = draw_bar("##vellomar_header", 0x101520, ImVec2(20, 14), false, header_row_height(),
@@ -94,7 +94,7 @@ void LauncherApp::draw_window() {
   // The runner clears the window in the page's fill (kPanelFill), so the largest panel needs no
   // fill of its own: with software OpenGL every filled pixel costs CPU in every redraw.
   if (begin_panel("##vellomar_page", kPanelFill, ImVec2(24, 18), ImGuiWindowFlags_NoBackground))
-    draw_page();
+    draw_page(frame);
   ImGui::End();
 
   if (name_editor.open) {
@@ -105,8 +105,15 @@ void LauncherApp::draw_window() {
     if (clicked_key) keyboard_key(*clicked_key);
   }
   if (pending_delete) {
-    // The question and its two answers come with the PROFILES page.
-    show_dialog("CONFIRM DELETE SAVE", [] {});
+    bool remove = false;
+    bool cancel = false;
+    uint64_t number = *pending_delete;
+    show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); });
+    if (remove) {
+      confirm_delete();
+    } else if (cancel) {
+      pending_delete.reset();
+    }
   }
 }
 

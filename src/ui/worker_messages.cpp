@@ -105,8 +105,11 @@ void LauncherApp::apply_worker_message(WorkerMessage message, FrameContext& fram
       last_check->runtime_update_available = false;
       last_check->installed_runtime = runtime_label;
     }
-    // PLAY's "update first, then start the game" resumes here once the PLAY page exists;
-    // until then nothing sets launch_after_update.
+    // PLAY asked for the update first: now it runs again, by its own rules.
+    if (launch_after_update) {
+      launch_after_update = false;
+      play(frame);
+    }
     return;
   }
 

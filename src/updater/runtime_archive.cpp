@@ -1,6 +1,8 @@
 #include "updater/runtime_archive.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,99 +12,258 @@
 #include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/output_file.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
 #include "updater/progress_texts.h"
+#include "updater/staging_writers.h"
 
 namespace vellomar {
 namespace {
 
-constexpr size_t kCopyBufferSize = 64 * 1024;
+// How many entries may be on their way (planned, written or waiting for their rename) ahead of
+// the one whose turn it is, per worker: enough to keep every worker busy behind a large entry.
+constexpr size_t kEntriesAheadPerWorker = 4;
 
-// Streams one entry into its staging file, then moves that onto the target. Every failure
-// after the staging file was created removes it again.
-Result<void> extract_file(platform::ZipEntryReader& entry, const std::filesystem::path& target,
-                          std::optional<uint32_t> recorded_permissions, std::vector<char>& buffer) {
-  if (Result<void> folder = platform::create_folders(target.parent_path()); !folder) return folder;
+// One worker per core, but no more than there are entries.
+unsigned worker_count(uint64_t entry_count) {
+  unsigned workers = StagingWriters::workers_for_this_machine();
+  return entry_count < workers ? static_cast<unsigned>(entry_count) : workers;
+}
 
-  std::filesystem::path staging = staging_path(target);
-  // A leftover of an interrupted run would keep its own permission bits.
-  (void)platform::remove_file(staging);
-  Result<platform::OutputFile> out =
-      platform::OutputFile::create(staging, recorded_permissions.value_or(0666));
-  if (!out) return fail(out.error());
+// One entry of the archive as the caller's thread plans it, in archive order.
+struct PlannedEntry {
+  enum class Kind { kSkipped, kFolder, kFile };
+  Kind kind = Kind::kSkipped;
+  std::optional<std::string> error;  // a fault found while planning, reported in its turn
+  std::filesystem::path relative;
+  std::filesystem::path target;
+  // Folders created for this entry before its turn; taken back when an earlier entry fails.
+  std::vector<std::filesystem::path> created_folders;
+  StagingJob job;  // files only
+  bool submitted = false;
+};
 
-  // A checksum mismatch shows only on the last read, after all bytes were written: the staging
-  // file is abandoned then, and the target keeps what it had.
-  auto abandon = [&](std::string error) -> Result<void> {
-    (void)out->close();
-    (void)platform::remove_file(staging);
-    return fail(std::move(error));
-  };
-  while (true) {
-    Result<size_t> count = entry.read(buffer);
-    if (!count) return abandon(count.error());
-    if (*count == 0) break;
-    if (Result<void> written = out->write_all(std::string_view(buffer.data(), *count)); !written) {
-      return abandon(written.error());
-    }
+// A path as a key for telling whether two entries touch the same place. Letters compare
+// without regard to case, so that names which are one file on Windows are kept apart too.
+std::string place_key(const std::filesystem::path& relative) {
+  std::string key = relative.generic_string();
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
+  return key;
+}
 
+// Where an entry puts files (its target and staging file) and which folders it needs.
+struct Places {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+
+Places places_of(const PlannedEntry& entry) {
+  Places places;
+  if (entry.kind == PlannedEntry::Kind::kSkipped) return places;
+  std::filesystem::path folder = entry.relative;
+  if (entry.kind == PlannedEntry::Kind::kFile) {
+    places.files.push_back(place_key(entry.relative));
+    places.files.push_back(place_key(staging_path(entry.relative)));
+    folder = entry.relative.parent_path();
+  }
+  for (; !folder.empty(); folder = folder.parent_path())
+    places.folders.push_back(place_key(folder));
+  return places;
+}
+
+// True when `later` must wait for `earlier` to be through: one of them puts a file where the
+// other puts a file or needs a folder. Two entries that only share folders never clash.
+bool clash(const Places& earlier, const Places& later) {
+  auto meets = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (const std::string& x : a) {
+      for (const std::string& y : b) {
+        if (x == y) return true;
+      }
+    }
+    return false;
+  };
+  return meets(later.files, earlier.files) || meets(later.files, earlier.folders) ||
+         meets(later.folders, earlier.files);
+}
+
+// Moves a finished staging file onto its target; a failure removes the staging file. This runs
+// in the entry's turn, so the target it looks at is what the earlier entries left.
+Result<void> replace_target(const std::filesystem::path& staging,
+                            const std::filesystem::path& target) {
+  auto abandon = [&](Result<void> failed) {
+    (void)platform::remove_file(staging);
+    return failed;
+  };
   // The replaced file's permission bits, so that an executable of the game stays executable.
   if (platform::is_regular_file(target)) {
     if (Result<void> kept = platform::copy_permission_bits(target, staging); !kept)
-      return abandon(kept.error());
+      return abandon(kept);
   }
-
   // The rename replaces the target in one step, so an update killed here never leaves the
   // game without the file. Only where the system refuses to replace it (a read-only file) is
   // the target deleted first; when the deletion fails as well, the second rename says why.
   if (platform::rename_replace(staging, target)) return {};
   (void)platform::remove_file(target);
   if (Result<void> renamed = platform::rename_replace(staging, target); !renamed)
-    return abandon(renamed.error());
+    return abandon(renamed);
   return {};
 }
+
+// Works out what the entry at `index` asks for. Faults are kept in the entry, not returned:
+// they count only once every earlier entry is through.
+std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
+                                         const std::filesystem::path& game_dir) {
+  auto entry = std::make_unique<PlannedEntry>();
+  if (Result<platform::ZipEntryReader> opened = archive.open_entry(index); !opened) {
+    entry->error = opened.error();
+    return entry;
+  }
+  Result<std::string> name = archive.entry_name(index);
+  if (!name) {
+    entry->error = name.error();
+    return entry;
+  }
+  // Skipped entries send no report but keep their place in the count.
+  std::optional<std::filesystem::path> relative = safe_relative_path(*name);
+  if (!relative || is_player_data_path(*relative)) return entry;
+  entry->relative = *relative;
+  entry->target = game_dir / *relative;
+  entry->kind = names_directory(*name) ? PlannedEntry::Kind::kFolder : PlannedEntry::Kind::kFile;
+  if (entry->kind == PlannedEntry::Kind::kFile) {
+    entry->job.index = index;
+    entry->job.staging = staging_path(entry->target);
+    entry->job.recorded_permissions = archive.entry_unix_permissions(index);
+  }
+  return entry;
+}
+
+// The installation proper, between opening the archive and deleting it.
+class Extraction {
+ public:
+  Extraction(platform::ZipArchive& archive, const std::filesystem::path& archive_path,
+             const std::filesystem::path& game_dir, ProgressSink& sink)
+      : archive_(archive),
+        game_dir_(game_dir),
+        sink_(sink),
+        count_(archive.entry_count()),
+        writers_(archive_path, worker_count(count_)),
+        most_ahead_(kEntriesAheadPerWorker * (worker_count(count_) + 1)) {}
+
+  ~Extraction() { writers_.cancel(); }
+
+  Result<void> run() {
+    for (uint64_t position = 1; position <= count_; ++position) {
+      plan_ahead();
+      std::unique_ptr<PlannedEntry> entry = std::move(ahead_.front());
+      ahead_.pop_front();
+      if (Result<void> done = complete(*entry); !done) {
+        take_back_the_entries_ahead();
+        return done;
+      }
+      if (entry->kind != PlannedEntry::Kind::kSkipped) {
+        sink_.report(kExtractingRuntimeText, extraction_fraction(position, count_));
+      }
+    }
+    return {};
+  }
+
+ private:
+  // Plans and hands out the entries after the current one, as far as the window reaches. An
+  // entry that clashes with one still on its way waits until that one is through; nothing
+  // is handed out past an entry known to fail.
+  void plan_ahead() {
+    while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
+      std::unique_ptr<PlannedEntry> entry =
+          held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
+      Places places = places_of(*entry);
+      for (const std::unique_ptr<PlannedEntry>& earlier : ahead_) {
+        if (clash(places_of(*earlier), places)) {
+          held_back_ = std::move(entry);
+          return;
+        }
+      }
+      ahead_.push_back(std::move(entry));
+      ++planned_;
+      start(*ahead_.back());
+    }
+  }
+
+  // Creates the folders the entry needs (in archive order, like everything that changes the
+  // folder's shape) and queues the writing of a file's staging file.
+  void start(PlannedEntry& entry) {
+    if (!entry.error && entry.kind != PlannedEntry::Kind::kSkipped) {
+      std::filesystem::path folder =
+          entry.kind == PlannedEntry::Kind::kFile ? entry.target.parent_path() : entry.target;
+      if (Result<void> made = platform::create_folders(folder, entry.created_folders); !made) {
+        entry.error = made.error();
+      }
+    }
+    if (entry.error) {
+      failure_ahead_ = true;
+      return;
+    }
+    if (entry.kind != PlannedEntry::Kind::kFile) return;
+    writers_.submit(entry.job);
+    entry.submitted = true;
+  }
+
+  // The entry's turn: everything before it is in place.
+  Result<void> complete(PlannedEntry& entry) {
+    if (entry.error) return fail(*entry.error);
+    switch (entry.kind) {
+      case PlannedEntry::Kind::kSkipped:
+      case PlannedEntry::Kind::kFolder:
+        return {};
+      case PlannedEntry::Kind::kFile:
+        writers_.wait(entry.job, archive_);
+        if (!entry.job.outcome) return entry.job.outcome;
+        return replace_target(entry.job.staging, entry.target);
+    }
+    return {};
+  }
+
+  // After a failure nothing later may show: their staging files and the folders made for
+  // them go, latest first.
+  void take_back_the_entries_ahead() {
+    writers_.cancel();
+    while (!ahead_.empty()) {
+      PlannedEntry& entry = *ahead_.back();
+      if (entry.submitted && entry.job.outcome) (void)platform::remove_file(entry.job.staging);
+      for (auto folder = entry.created_folders.rbegin(); folder != entry.created_folders.rend();
+           ++folder) {
+        (void)platform::remove_empty_folder(*folder);
+      }
+      ahead_.pop_back();
+    }
+  }
+
+  platform::ZipArchive& archive_;
+  const std::filesystem::path& game_dir_;
+  ProgressSink& sink_;
+  const uint64_t count_;
+  std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
+  std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
+  uint64_t planned_ = 0;                             // index of the next entry to plan
+  bool failure_ahead_ = false;
+  StagingWriters writers_;  // after `ahead_`: stopped before the jobs it points at go
+  const size_t most_ahead_;
+};
 
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
                                      const std::filesystem::path& game_dir, ProgressSink& sink) {
-  auto say = [&](float fraction) { sink.report(kExtractingRuntimeText, fraction); };
-  say(kExtractionStartFraction);
+  sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
   {
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
     if (!file) return fail(file.error());
     Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
     if (!archive) return fail("Invalid zip: " + archive.error());
-
-    uint64_t count = archive->entry_count();
-    std::vector<char> buffer(kCopyBufferSize);
-    for (uint64_t position = 1; position <= count; ++position) {
-      uint64_t index = position - 1;
-      Result<platform::ZipEntryReader> entry = archive->open_entry(index);
-      if (!entry) return fail(entry.error());
-      Result<std::string> name = archive->entry_name(index);
-      if (!name) return fail(name.error());
-
-      // Skipped entries send no report but keep their place in the count.
-      std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-      if (!relative || is_player_data_path(*relative)) continue;
-
-      std::filesystem::path target = game_dir / *relative;
-      if (names_directory(*name)) {
-        if (Result<void> made = platform::create_folders(target); !made) return made;
-      } else {
-        if (Result<void> written =
-                extract_file(*entry, target, archive->entry_unix_permissions(index), buffer);
-            !written)
-          return written;
-      }
-      say(extraction_fraction(position, count));
-    }
+    Extraction extraction(*archive, archive_path, game_dir, sink);
+    if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 
   (void)platform::remove_file(archive_path);

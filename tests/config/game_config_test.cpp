@@ -7,20 +7,24 @@
 #include <functional>
 
 #if !defined(_WIN32)
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "config/ini_document.h"
 #include "config/save_slots.h"
 #include "support/test_support.h"
+#if !defined(_WIN32)
+#include "support/unprivileged.h"
+#endif
 
 namespace vellomar {
 namespace {
 
 using testing::read_text;
+#if !defined(_WIN32)
+using testing::run_without_privileges;
+#endif
 using testing::TempDir;
 using testing::write_text;
 
@@ -507,31 +511,6 @@ TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
 }
 
 #if !defined(_WIN32)  // a file only root may read, checked as another user
-// Runs `work` in a child process that, when this one is root, first drops to an unprivileged
-// user so that file permissions apply; gives the text `work` returned.
-std::string run_without_privileges(const std::function<std::string()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "pipe failed";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    bool dropped = ::geteuid() != 0 ||
-                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
-    std::string answer = dropped ? work() : "could not drop privileges";
-    (void)!::write(channel[1], answer.data(), answer.size());
-    _exit(0);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  ssize_t count = 0;
-  while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-    answer.append(buffer, static_cast<size_t>(count));
-  ::close(channel[0]);
-  ::waitpid(child, nullptr, 0);
-  return answer;
-}
-
 TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
   TempDir dir;
   write_text(dir / "config.ini", "[Audio]\nVolume=80\n");

@@ -4,6 +4,13 @@
 #include "platform/process.h"
 #include "updater/launcher_restart.h"
 
+// The tests also run the probe with /proc hidden, where LeakSanitizer cannot look at the
+// process's threads when it exits and would end it with an error of its own. (Read by
+// sanitizer builds only; the probe allocates nothing worth checking.)
+extern "C" const char* __lsan_default_options() {
+  return "detect_leaks=0";
+}
+
 int main() {
   std::optional<std::string> target =
       vellomar::platform::environment_variable("VELLOMAR_PROBE_TARGET");

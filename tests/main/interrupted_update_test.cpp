@@ -9,6 +9,7 @@
 #include <random>
 
 #include "main/update_scenario.h"
+#include "platform/zip_reader.h"
 #include "support/background_program.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -55,6 +56,18 @@ Files release_files(int release) {
                                : random_text(static_cast<uint32_t>(i), 4096);
   }
   return files;
+}
+
+// The names of the archive's entries in its own order.
+std::vector<std::string> archive_order(const std::filesystem::path& archive_path) {
+  Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
+  if (!file) throw std::runtime_error(file.error());
+  Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
+  if (!archive) throw std::runtime_error(archive.error());
+  std::vector<std::string> names;
+  for (uint64_t index = 0; index < archive->entry_count(); ++index)
+    names.push_back(archive->entry_name(index).value_or(""));
+  return names;
 }
 
 class InterruptedUpdate : public ::testing::Test {
@@ -177,20 +190,23 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
   files.erase(".vellomar-runtime.json");
   files.erase(".vellomar-runtime-update.zip");
 
-  // Every game file is there and whole: the previous release's or the new one's. Only the
-  // entry being written when the kill came may have a staging file, holding a beginning of
-  // the new contents.
+  // Every game file is there and whole: the previous release's or the new one's. Entries are
+  // decoded several at a time, so several may have a staging file, each holding a beginning
+  // of the new contents, but they replace their targets strictly in archive order: the new
+  // files are the archive's first ones, and staging files sit only beside files not yet new.
   const Files old_release = release_files(1);
   const Files new_release = release_files(2);
   int old_count = 0;
   int new_count = 0;
-  int in_flight = 0;
-  for (const auto& [name, old_contents] : old_release) {
+  bool replaced_so_far = true;
+  for (const std::string& name : archive_order(work_ / "release2.zip")) {
+    if (!old_release.contains(name)) continue;  // a folder
+    const std::string& old_contents = old_release.at(name);
     const std::string& new_contents = new_release.at(name);
     auto staging =
         files.find(std::filesystem::path(name).replace_extension("new.tmp").generic_string());
-    if (staging != files.end()) {
-      ++in_flight;
+    bool staged = staging != files.end();
+    if (staged) {
       EXPECT_TRUE(new_contents.starts_with(staging->second)) << staging->first;
       files.erase(staging);
     }
@@ -198,15 +214,17 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
     ASSERT_NE(installed, files.end()) << name << " is missing";
     if (installed->second == old_contents) {
       ++old_count;
+      replaced_so_far = false;
     } else {
       EXPECT_TRUE(installed->second == new_contents) << name << " is half-written";
+      EXPECT_TRUE(replaced_so_far) << name << " was replaced before an earlier entry";
+      EXPECT_FALSE(staged) << name << " has a staging file beside its new contents";
       ++new_count;
     }
     files.erase(installed);
   }
   for (const auto& [name, contents] : files)
     ADD_FAILURE() << "unexpected file " << name;
-  EXPECT_LE(in_flight, 1);
   // The kill came in the middle: some files are new, some are not yet.
   EXPECT_GT(new_count, 0);
   EXPECT_GT(old_count, 0);

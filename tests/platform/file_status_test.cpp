@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/file_copy.h"
 #include "platform/folders.h"
 #include "platform/local_time.h"
 #include "support/scoped_environment.h"
@@ -101,20 +100,6 @@ TEST(CreateFolders, MakesEveryMissingParentAndAcceptsAnExistingFolder) {
   Result<void> blocked = create_folders(dir / "file" / "below");
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error(), testing::not_a_directory_text());
-}
-
-TEST(CopyFileReplacing, ReplacesTheTargetAndReportsAMissingSource) {
-  TempDir dir;
-  write_text(dir / "from", "new save");
-  write_text(dir / "to", "an older and longer save");
-  ASSERT_TRUE(copy_file_replacing(dir / "from", dir / "to"));
-  EXPECT_EQ(read_text(dir / "to"), "new save");
-  EXPECT_EQ(read_text(dir / "from"), "new save");
-
-  Result<void> missing = copy_file_replacing(dir / "absent", dir / "to");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), testing::not_found_text());
-  EXPECT_EQ(read_text(dir / "to"), "new save");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ import random
 import struct
 import subprocess
 import sys
+import warnings
 import zipfile
 
 MOMENT = (2024, 5, 6, 7, 8, 10)  # entry time for zipfile
@@ -251,6 +252,70 @@ def build_small_archives(out):
     patch(path, b"caf#.txt", b"caf\x82.txt", 2)
 
 
+def build_parallel_archives(out):
+    """Archives for what extracting several entries at once could get wrong."""
+    # Many good entries around one faulty one, which is large so that the entries after it are
+    # decoded while it still is. The later ones go partly into folders nothing earlier made.
+    def good(i):
+        folder = "early" if i < 20 else "late/deep%d" % (i % 3)
+        return ("%s/file_%02d.txt" % (folder, i), text_bytes(100 + i, 20 * 1024),
+                zipfile.ZIP_DEFLATED)
+
+    make_source_tree(os.path.join(out, "parallel_src"),
+                     [(name, data) for name, data, _ in (good(i) for i in range(60))])
+    faulty_text = text_bytes(99, 3 * 1024 * 1024)
+    for kind in ["bad_crc_deflated", "bad_crc_stored", "corrupt_deflate", "incomplete_deflate"]:
+        method = zipfile.ZIP_STORED if kind == "bad_crc_stored" else zipfile.ZIP_DEFLATED
+        entries = [good(i) for i in range(20)] + [("early/faulty.txt", faulty_text, method)]
+        entries += [good(i) for i in range(20, 60)]
+        path = os.path.join(out, "middle_%s.zip" % kind)
+        write_zipfile(path, entries)
+        info = info_of(path, "early/faulty.txt")
+        data = bytearray(open(path, "rb").read())
+        start = local_data_offset(data, info.header_offset)
+        if kind.startswith("bad_crc"):
+            crc = struct.pack("<I", info.CRC)
+            assert data.count(crc) == 2
+            data = data.replace(crc, struct.pack("<I", info.CRC ^ 0x5A5A5A5A))
+        elif kind == "corrupt_deflate":
+            # A block of the reserved type first.
+            data[start:start + 2] = b"\xff\xff"
+        else:
+            # Both headers announce half the compressed size.
+            half = struct.pack("<I", info.compress_size // 2)
+            data[info.header_offset + 18:info.header_offset + 22] = half
+            central = [p for p, name in central_entries(data) if name == b"early/faulty.txt"]
+            data[central[0] + 20:central[0] + 24] = half
+        open(path, "wb").write(data)
+
+    # The same target twice, and two targets sharing one staging name (pack.new.tmp).
+    warnings.filterwarnings("ignore", "Duplicate name")
+    write_zipfile(os.path.join(out, "same_names.zip"), [
+        ("a.txt", b"first copy of a.txt\n", zipfile.ZIP_DEFLATED),
+        ("pack.dat", text_bytes(11, 200 * 1024), zipfile.ZIP_DEFLATED),
+        ("pack.bin", random_bytes(12, 200 * 1024), zipfile.ZIP_STORED),
+        ("A.TXT", b"upper-case name\n", zipfile.ZIP_DEFLATED),
+        ("a.txt", b"second copy of a.txt\n", zipfile.ZIP_DEFLATED),
+    ])
+
+    # A folder's entry after the files inside it, and an empty folder last.
+    write_zipfile(os.path.join(out, "folder_after_files.zip"), [
+        ("d/f1.txt", b"f1\n", zipfile.ZIP_DEFLATED),
+        ("d/sub/f2.txt", b"f2\n", zipfile.ZIP_DEFLATED),
+        ("d/", b"", zipfile.ZIP_STORED),
+        ("d/sub/", b"", zipfile.ZIP_STORED),
+        ("e/", b"", zipfile.ZIP_STORED),
+    ])
+
+    # A file x, then a file inside x as if it were a folder, then more.
+    write_zipfile(os.path.join(out, "file_then_inside.zip"), [
+        ("x", text_bytes(13, 300 * 1024), zipfile.ZIP_DEFLATED),
+        ("x/y", b"inside x\n", zipfile.ZIP_DEFLATED),
+        ("z.txt", b"after\n", zipfile.ZIP_DEFLATED),
+        ("w/v.txt", b"after, in a new folder\n", zipfile.ZIP_DEFLATED),
+    ])
+
+
 def build_permission_archive(out):
     """Entries with the permission bits of the system they were made on."""
     entries = [
@@ -279,6 +344,7 @@ def main():
     build_hostile_archive(out)
     build_failing_archives(out)
     build_small_archives(out)
+    build_parallel_archives(out)
     build_permission_archive(out)
 
 

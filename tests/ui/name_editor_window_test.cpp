@@ -57,6 +57,9 @@ struct NameEditorWindow : ::testing::Test {
 TEST_F(NameEditorWindow, ShowsTheTitleTheNameAndFiveRowsOfKeys) {
   ScreenProbe probe = window.probe();
   probe.only("EDIT LICENSE NAME (SLOT 3)");
+  // The page goes on being drawn beside the dialog; its lines are read within the dialog.
+  const ImGuiWindow* dialog = ImGui::FindWindowByName("EDIT LICENSE NAME (SLOT 3)");
+  ASSERT_NE(dialog, nullptr);
   FoundText hint = probe.only("Type with PC keyboard or navigate with D-Pad/Stick + A/Cross:");
   FoundText name = probe.only("Kim Lee");
   EXPECT_EQ(name.font->FontSize, 20);
@@ -66,7 +69,9 @@ TEST_F(NameEditorWindow, ShowsTheTitleTheNameAndFiveRowsOfKeys) {
   float above = name.max.y;
   for (const char* row : rows) {
     FoundText first = key(std::string_view(row).substr(0, std::string_view(row).find(' ')));
-    EXPECT_EQ(probe.line_between(first.min.y - 8, first.max.y + 8), row);
+    EXPECT_EQ(probe.line_between(first.min.y - 8, first.max.y + 8, dialog->Pos.x,
+                                 dialog->Pos.x + dialog->Size.x),
+              row);
     EXPECT_GT(first.min.y, above) << row;
     EXPECT_EQ(first.font->FontSize, 14) << row;
     above = first.max.y;

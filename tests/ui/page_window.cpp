@@ -49,6 +49,7 @@ void PageWindow::frame(LauncherApp& app) {
   last_frame = FrameContext{};
   app.update_frame(last_frame);
   ImGui::Render();
+  close_requested = close_requested || last_frame.close_requested;
   ImGuiIO& io = ImGui::GetIO();
   io.MouseWheel = 0;
   io.KeyCtrl = false;

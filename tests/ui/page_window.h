@@ -43,6 +43,7 @@ class PageWindow {
 
   std::string clipboard;  // what a paste inserts
   FrameContext last_frame;
+  bool close_requested = false;  // some frame so far asked to close the window
   ScreenProbe probe() const { return ScreenProbe(); }
 
  private:

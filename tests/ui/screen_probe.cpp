@@ -88,6 +88,8 @@ ScreenProbe::ScreenProbe() {
   }
   const ImDrawData* data = ImGui::GetDrawData();
   if (data == nullptr) return;
+  size_t drawn_so_far = 0;          // glyphs and fills, in drawing order
+  std::vector<size_t> glyph_order;  // the place of each glyph in that order
   for (int list_index = 0; list_index < data->CmdListsCount; ++list_index) {
     const ImDrawList* list = data->CmdLists[list_index];
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
@@ -108,7 +110,10 @@ ScreenProbe::ScreenProbe() {
           drawn.min = {std::max(first.pos.x, cmd.ClipRect.x),
                        std::max(first.pos.y, cmd.ClipRect.y)};
           drawn.max = {std::min(last.pos.x, cmd.ClipRect.z), std::min(last.pos.y, cmd.ClipRect.w)};
-          if (drawn.min.x < drawn.max.x && drawn.min.y < drawn.max.y) glyphs_.push_back(drawn);
+          if (drawn.min.x < drawn.max.x && drawn.min.y < drawn.max.y) {
+            glyphs_.push_back(drawn);
+            glyph_order.push_back(drawn_so_far++);
+          }
           k += 6;
           continue;
         }
@@ -119,11 +124,37 @@ ScreenProbe::ScreenProbe() {
         // anti-aliasing fringes fade out through transparent vertices and are left out.
         auto opaque = [](const ImDrawVert& v) { return (v.col >> IM_COL32_A_SHIFT) != 0; };
         if (opaque(a) && opaque(b) && opaque(c))
-          fills_.push_back({a.pos, b.pos, c.pos, cmd.ClipRect, a.col});
+          fills_.push_back({a.pos, b.pos, c.pos, cmd.ClipRect, a.col, drawn_so_far++});
         k += 3;
       }
     }
   }
+  hide_covered_glyphs(glyph_order);
+}
+
+void ScreenProbe::hide_covered_glyphs(const std::vector<size_t>& glyph_order) {
+  // A glyph under a solid fill drawn after it (a dialog window over the page, say) is not on
+  // screen, so it is no part of any text the probe finds.
+  auto solid = [](ImU32 colour) { return (colour >> IM_COL32_A_SHIFT) == 0xFF; };
+  std::vector<FoundGlyph> visible;
+  for (size_t g = 0; g < glyphs_.size(); ++g) {
+    ImVec2 centre{(glyphs_[g].min.x + glyphs_[g].max.x) / 2,
+                  (glyphs_[g].min.y + glyphs_[g].max.y) / 2};
+    bool covered = false;
+    for (const Triangle& t : fills_) {
+      if (t.order < glyph_order[g] || !solid(t.colour)) continue;
+      if (centre.x < std::min({t.a.x, t.b.x, t.c.x}) ||
+          centre.x > std::max({t.a.x, t.b.x, t.c.x}) ||
+          centre.y < std::min({t.a.y, t.b.y, t.c.y}) || centre.y > std::max({t.a.y, t.b.y, t.c.y}))
+        continue;
+      if (inside(centre, t.clip) && in_triangle(centre, t.a, t.b, t.c)) {
+        covered = true;
+        break;
+      }
+    }
+    if (!covered) visible.push_back(glyphs_[g]);
+  }
+  glyphs_ = std::move(visible);
 }
 
 bool ScreenProbe::stands_alone(size_t first, size_t last) const {
@@ -203,11 +234,13 @@ std::optional<ImRect> ScreenProbe::fill_box(ImU32 colour, float top, float botto
   return box;
 }
 
-std::string ScreenProbe::line_between(float top, float bottom) const {
+std::string ScreenProbe::line_between(float top, float bottom, float left, float right) const {
   std::vector<const FoundGlyph*> on_line;
   for (const FoundGlyph& glyph : glyphs_) {
     float middle = (glyph.min.y + glyph.max.y) / 2;
-    if (middle >= top && middle < bottom) on_line.push_back(&glyph);
+    float centre = (glyph.min.x + glyph.max.x) / 2;
+    if (middle >= top && middle < bottom && centre >= left && centre < right)
+      on_line.push_back(&glyph);
   }
   std::stable_sort(on_line.begin(), on_line.end(),
                    [](const FoundGlyph* a, const FoundGlyph* b) { return a->min.x < b->min.x; });

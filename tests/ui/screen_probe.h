@@ -31,7 +31,8 @@ struct FoundText {
 
 class ScreenProbe {
  public:
-  // Reads the frame last rendered by the current context (ImGui::GetDrawData()).
+  // Reads the frame last rendered by the current context (ImGui::GetDrawData()): the glyphs
+  // on screen, leaving out those that a solid fill drawn later covers.
   ScreenProbe();
 
   // Every place where the text's characters other than spaces were drawn one after another
@@ -50,7 +51,9 @@ class ScreenProbe {
 
   // The texts drawn on the band between two heights, left to right, with a space wherever
   // two glyphs stand apart: how a line of the window reads.
-  std::string line_between(float top, float bottom) const;
+  // Only glyphs between `left` and `right` count, when those are given (a dialog's line).
+  std::string line_between(float top, float bottom, float left = -FLT_MAX,
+                           float right = FLT_MAX) const;
 
   // Every glyph, for failure messages.
   std::string all_text() const;
@@ -62,8 +65,10 @@ class ScreenProbe {
     ImVec2 a, b, c;
     ImVec4 clip;
     ImU32 colour;
+    size_t order;  // in drawing order among glyphs and fills
   };
   bool stands_alone(size_t first, size_t last) const;
+  void hide_covered_glyphs(const std::vector<size_t>& glyph_order);
 
   std::vector<FoundGlyph> glyphs_;
   std::vector<Triangle> fills_;

@@ -65,13 +65,14 @@ struct SettingsAndUpdatesOnScreen {
     std::optional<WindowGeometry> found = display.wait_for_window("Vellomar Launcher", 30s);
     if (!found) throw std::runtime_error("the window did not appear");
     window = *found;
-    // The header is drawn, and the start check has answered (its busy box is gone).
+    // The header is drawn, and the start check has answered: the PLAY page's status card
+    // stands where its busy box was.
     wait_until([&](const Screenshot& shot) {
       if (at(shot, 5, 5) != 0x101520) return false;
       header = 0;
       while (header < window.height && at(shot, 5, header) == 0x101520)
         ++header;
-      return at(shot, window.width - 60, header + 24) == kPageFill;
+      return at(shot, window.width - 60, header + 24) == 0x141C2C;
     });
   }
   ~SettingsAndUpdatesOnScreen() { program->signal_and_wait(SIGTERM, 20s); }

@@ -123,7 +123,8 @@ TEST(LauncherWindow, ShowsTheBusyOverlayUntilTheCheckAnswersThenItsResult) {
   // The busy box at the top of the page, the page fill beside and below it.
   EXPECT_EQ(first.pixel(geometry.x + geometry.width - 60, geometry.y + header + 24), 0x182234u);
   EXPECT_EQ(first.pixel(geometry.x + 10, geometry.y + header + 24), 0x0C0F16u);
-  EXPECT_EQ(first.pixel(geometry.x + geometry.width - 30, geometry.y + geometry.height / 2),
+  // In the page's right margin, beside the PLAY page's cards.
+  EXPECT_EQ(first.pixel(geometry.x + geometry.width - 12, geometry.y + geometry.height / 2),
             0x0C0F16u);
   EXPECT_EQ(first.pixel(geometry.x + 5, geometry.y + geometry.height - 3), 0x0E121Cu);
   int ready_end = status_line_end(first, geometry);
@@ -139,7 +140,8 @@ TEST(LauncherWindow, ShowsTheBusyOverlayUntilTheCheckAnswersThenItsResult) {
   }
   std::this_thread::sleep_for(200ms);
   last = setup.display.screenshot();
-  EXPECT_EQ(last.pixel(geometry.x + geometry.width - 60, geometry.y + header + 24), 0x0C0F16u);
+  // The PLAY page's status card moves up where the busy box stood.
+  EXPECT_EQ(last.pixel(geometry.x + geometry.width - 60, geometry.y + header + 24), 0x141C2Cu);
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_GT(status_line_end(last, geometry), ready_end + 20);
   EXPECT_EQ(last.pixel(geometry.x + 5, geometry.y + 5), 0x101520u);

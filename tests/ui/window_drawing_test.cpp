@@ -33,6 +33,25 @@ ImVec2 inside(const testing::DrawnText& text) {
   return ImVec2(text.top_left.x + 3, text.top_left.y + 5);
 }
 
+// A text that only the page of the tab shows, with its size.
+struct PageMark {
+  std::string text;
+  float size;
+};
+PageMark page_mark(Tab tab) {
+  switch (tab) {
+    case Tab::PLAY:
+      return {"ACTIVE DRIVER: You (Default)", 18};
+    case Tab::PROFILES:
+      return {"MULTI-USER SAVE SLOTS & LICENSE NAMES", 17};
+    case Tab::SETTINGS:
+      return {"FSR 3.1 & PC GRAPHICS SETTINGS", 17};
+    case Tab::UPDATES:
+      return {"UPDATES & STEAM LAUNCH OPTIONS", 17};
+  }
+  return {};
+}
+
 TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
   AppFixture fixture;
   HeadlessWindow window;
@@ -47,12 +66,7 @@ TEST(WindowHeader, EachTabButtonShowsItsPageAndFocusesItsFirstRow) {
     EXPECT_EQ(app.tab, target);
     EXPECT_EQ(app.focus, 0u);  // also when the tab was already shown
     window.frame(app);
-    if (target == Tab::SETTINGS)
-      EXPECT_TRUE(window.find_text("FSR 3.1 & PC GRAPHICS SETTINGS", 17));
-    else if (target == Tab::UPDATES)
-      EXPECT_TRUE(window.find_text("UPDATES & STEAM LAUNCH OPTIONS", 17));
-    else
-      EXPECT_TRUE(window.find_text(label + " \u2014 this page is not built yet.", kBodyTextSize));
+    EXPECT_TRUE(window.find_text(page_mark(target).text, page_mark(target).size));
   }
 }
 
@@ -90,8 +104,9 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   window.frame(app);
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  // The page's fill is the window's background, cleared by the runner: nothing drawn over it.
-  EXPECT_FALSE(window.fill_at(ImVec2(900, 400)));
+  // The page's fill is the window's background, cleared by the runner: nothing drawn over it
+  // (below the PLAY page's rows).
+  EXPECT_FALSE(window.fill_at(ImVec2(900, 600)));
 
   // Whatever changed the style, the next frame writes the theme again.
   ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = ImVec4(1, 1, 1, 1);
@@ -116,8 +131,9 @@ TEST(WindowPanels, KeepTheirFillsUnderADialogAndWhateverTheStyleWasBefore) {
   EXPECT_EQ(window.fill_at(ImVec2(centre.x, dialog->Pos.y + dialog->Size.y - 3)), rgb(0x10141E));
   EXPECT_EQ(window.fill_at(ImVec2(5, 5)), rgb(0x101520));
   EXPECT_EQ(window.fill_at(ImVec2(5, 676)), rgb(0x0E121C));
-  // The page's fill is the window's background, cleared by the runner: nothing drawn over it.
-  EXPECT_FALSE(window.fill_at(ImVec2(900, 400)));
+  // The page's fill is the window's background, cleared by the runner: nothing drawn over it
+  // (below the PLAY page's rows).
+  EXPECT_FALSE(window.fill_at(ImVec2(900, 600)));
 
   // The delete confirmation is drawn after it, and both go with their conditions.
   // Dear ImGui measures a window sized by its content in its first frame and shows it from the
@@ -211,10 +227,9 @@ TEST(BusyOverlay, ShowsTheJobsTextAndItsClampedPercentage) {
   HeadlessWindow window;
   LauncherApp idle = settled_app(fixture, window, [](LauncherApp& a) { a.busy = false; });
   EXPECT_FALSE(window.find_text(idle.progress_text, kBodyTextSize));
-  std::optional<testing::DrawnText> line =
-      window.find_text("PLAY \u2014 this page is not built yet.", kBodyTextSize);
+  std::optional<testing::DrawnText> line = window.find_text("ACTIVE DRIVER: You (Default)", 18);
   ASSERT_TRUE(line);
-  EXPECT_FALSE(window.fill_at(inside(*line)));
+  EXPECT_EQ(window.fill_at(inside(*line)), rgb(0x141c2c));  // the PLAY page's status card
 }
 
 TEST(WindowFonts, HaveEveryCharacterOfTheWindowsTextsAndLatin1) {

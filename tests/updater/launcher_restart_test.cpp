@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -77,6 +81,50 @@ TEST(RestartLauncher, AMissingExecutableIsIgnoredSilently) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+}
+
+// Runs the probe in a mount namespace of its own, with an empty file system over /proc when
+// `hide_proc` is set, so that the process cannot read its own arguments. Empty when this
+// machine does not allow such namespaces.
+std::optional<vellomar::testing::ProgramRun> run_probe_in_namespace(
+    bool hide_proc, const std::vector<std::string>& arguments, const RunOptions& options) {
+  const std::string mount = hide_proc ? "mount -t tmpfs none /proc && " : "";
+  std::vector<std::string> command = {"--mount", "/bin/sh", "-c", mount + "exec \"$0\" \"$@\"",
+                                      kProbe.string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  vellomar::testing::ProgramRun allowed =
+      run_program("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", mount + "true"});
+  if (allowed.exit_code != 0) return std::nullopt;
+  return run_program("/usr/bin/unshare", command, options);
+}
+
+TEST(RestartLauncher, StartsNothingWhenItCannotReadItsOwnArguments) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "takes the arguments away through a POSIX shell";
+#endif
+  // Started without them, the new launcher would take another mode (the window instead of a
+  // direct boot), so no start at all is the safer failure.
+  for (bool hide_proc : {false, true}) {
+    SCOPED_TRACE(hide_proc ? "arguments unreadable" : "arguments readable");
+    TempDir dir;
+    RunOptions options;
+    options.environment = {{"VELLOMAR_PROBE_TARGET", write_new_launcher(dir).string()},
+                           {"RECORD_TO", (dir / "record").string()}};
+    std::optional<vellomar::testing::ProgramRun> run =
+        run_probe_in_namespace(hide_proc, {"--skip-launcher"}, options);
+    if (!run) GTEST_SKIP() << "this machine allows no mount namespace to hide /proc in";
+    // (A sanitizer build may warn on standard error that it cannot read /proc.)
+    EXPECT_EQ(run->exit_code, 0) << run->err;
+    if (hide_proc) {
+      EXPECT_EQ(run->out, "");
+      EXPECT_FALSE(std::filesystem::exists(dir / "record"));
+    } else {
+      // The same namespace with /proc in place: the restart happens, so the case above fails
+      // for the reason it names.
+      EXPECT_EQ(run->out, "restarted with 1 arguments\n");
+      EXPECT_EQ(read_text(dir / "record"), std::string("--skip-launcher") + '\0');
+    }
+  }
 }
 
 }  // namespace

@@ -312,5 +312,105 @@ TEST(ExtractRuntimeArchive, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheAr
   }
 }
 
+// The entries are decoded on several threads at once; what lands in the game folder, and in
+// which order, must be what one entry after the other gives.
+
+TEST(ExtractRuntimeArchive, AFaultyEntryAmongManyLeavesEverythingBeforeItAndNothingAfterIt) {
+  // 20 good entries in early/, a large faulty early/faulty.txt, then 40 good entries in
+  // late/deep0 to late/deep2. late/deep1 holds a file of the previous release already.
+  struct Case {
+    const char* fixture;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"middle_bad_crc_deflated.zip", "Invalid checksum"},
+      {"middle_bad_crc_stored.zip", "Invalid checksum"},
+      {"middle_corrupt_deflate.zip", "corrupt deflate stream"},
+      {"middle_incomplete_deflate.zip", "incomplete deflate stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    // Repeated because which later entries are already decoded when the fault shows varies.
+    for (int round = 0; round < 3; ++round) {
+      Installation install(c.fixture);
+      write_text(install.game / "early" / "faulty.txt", "previous release");
+      write_text(install.game / "late" / "deep1" / "file_22.txt", "previous release");
+      Result<void> result = install.extract();
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), c.error);
+
+      std::map<std::string, std::string> expected = {
+          {"game", kFolder},
+          {std::string("game/") + kArchiveName, read_text(zip_fixtures_dir() / c.fixture)},
+          {"game/early", kFolder},
+          {"game/early/faulty.txt", "previous release"},
+          {"game/late", kFolder},
+          {"game/late/deep1", kFolder},
+          {"game/late/deep1/file_22.txt", "previous release"},
+      };
+      std::map<std::string, std::string> before = tree_of(zip_fixtures_dir() / "parallel_src");
+      for (const auto& [name, contents] : before) {
+        if (name.starts_with("early/file_")) expected["game/" + name] = contents;
+      }
+      ASSERT_EQ(expected.size(), 27u);
+      EXPECT_EQ(tree_of(install.root.path()), expected);
+      // One report per entry before the faulty one, none after.
+      std::vector<float> fractions = {0.78f};
+      for (int position = 1; position <= 20; ++position)
+        fractions.push_back(static_cast<float>(position) / 61.0f * 0.2f + 0.78f);
+      expect_fractions(install.fractions(), fractions);
+    }
+  }
+}
+
+TEST(ExtractRuntimeArchive, EntriesSharingATargetOrAStagingNameLandInArchiveOrder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "its names differ only in letter case, which Windows file names ignore";
+#endif
+  // a.txt, pack.dat and pack.bin (both staged as pack.new.tmp), A.TXT, a.txt again.
+  Installation install("same_names.zip");
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  std::map<std::string, std::string> tree = tree_of(install.root.path());
+  EXPECT_EQ(tree["game/a.txt"], "second copy of a.txt\n");
+  EXPECT_EQ(tree["game/A.TXT"], "upper-case name\n");
+  EXPECT_EQ(tree["game/pack.dat"].size(), 200u * 1024);
+  EXPECT_EQ(tree["game/pack.bin"].size(), 200u * 1024);
+  EXPECT_EQ(tree.count("game/pack.new.tmp"), 0u);
+  EXPECT_EQ(tree.size(), 5u);  // the folder and the four files
+  expect_fractions(install.fractions(), {0.78f, 0.82f, 0.86f, 0.9f, 0.94f, 0.98f});
+}
+
+TEST(ExtractRuntimeArchive, AFoldersEntryAfterTheFilesInsideItKeepsThem) {
+  // d/f1.txt, d/sub/f2.txt, d/, d/sub/, e/.
+  Installation install("folder_after_files.zip");
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},       {"game/d", kFolder},           {"game/d/f1.txt", "f1\n"},
+      {"game/d/sub", kFolder}, {"game/d/sub/f2.txt", "f2\n"}, {"game/e", kFolder},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+  expect_fractions(install.fractions(), {0.78f, 0.82f, 0.86f, 0.9f, 0.94f, 0.98f});
+}
+
+TEST(ExtractRuntimeArchive, AFileInsideAnEarlierFileFailsWithoutAStrayFolder) {
+  // x, then x/y, then z.txt and w/v.txt: x/y fails as it would one entry at a time, once x
+  // is in place, and nothing of the entries after it appears.
+  Installation install("file_then_inside.zip");
+  Result<void> result = install.extract();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), testing::not_a_directory_text());
+  std::map<std::string, std::string> tree = tree_of(install.root.path());
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {std::string("game/") + kArchiveName, read_text(install.archive)},
+      {"game/x", tree["game/x"]},
+  };
+  EXPECT_EQ(tree, expected);
+  EXPECT_EQ(tree["game/x"].size(), 300u * 1024);
+  expect_fractions(install.fractions(), {0.78f, 0.83f});
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -1,0 +1,50 @@
+#pragma once
+
+// Decoding of raw deflate data, as ZIP entries hold it, and the CRC-32 that ZIP archives carry.
+// One of two libraries does the work, chosen when the build is configured: ISA-L, which is
+// several times faster on x86-64, or zlib, which builds everywhere. Both give the same bytes,
+// the same checksums and the same error text.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace vellomar::platform {
+
+// The library behind the inflater and the checksum: "ISA-L" or "zlib".
+std::string_view inflater_library();
+
+// Decodes one raw deflate stream piece by piece. Memory stays fixed whatever the stream's
+// size: the library's state and its 32 KiB window.
+class RawInflater {
+ public:
+  struct Step {
+    size_t consumed = 0;    // input bytes used up; the rest must be offered again
+    size_t produced = 0;    // bytes written to the start of the output
+    bool finished = false;  // the stream's last block has been decoded and handed out
+  };
+
+  RawInflater();
+  RawInflater(RawInflater&& other) noexcept;
+  RawInflater& operator=(RawInflater&& other) noexcept;
+  RawInflater(const RawInflater&) = delete;
+  RawInflater& operator=(const RawInflater&) = delete;
+  ~RawInflater();
+
+  // Decodes as much of `input` into `output` as fits. A step with nothing consumed and nothing
+  // produced needs more input. Data that is not deflate gives "corrupt deflate stream".
+  Result<Step> inflate(std::span<const char> input, std::span<char> output);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The running CRC-32 (the polynomial of ZIP and zlib) after `bytes`; start with 0.
+uint32_t update_crc32(uint32_t crc, std::span<const char> bytes);
+
+}  // namespace vellomar::platform

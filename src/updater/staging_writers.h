@@ -1,0 +1,83 @@
+#pragma once
+
+// The part of a runtime installation that runs on every core: decoding archive entries into
+// their "new.tmp" files. Each worker thread has its own handle on the archive and its own
+// buffers; nothing else is shared but the queue of jobs. Everything that changes what the
+// game folder looks like (folders, renames) stays with the caller, in archive order.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/zip_reader.h"
+
+namespace vellomar {
+
+// One entry to be written into its staging file.
+struct StagingJob {
+  uint64_t index = 0;
+  std::filesystem::path staging;
+  // The entry's Unix permission bits, for a staging file that replaces no earlier file.
+  std::optional<uint32_t> recorded_permissions;
+
+  // The rest is set when the job has ended and read only after wait() returns.
+  bool done = false;     // guarded by the writers' lock
+  bool started = false;  // guarded by the writers' lock
+  // The staging file holds the whole, verified entry; a failed job leaves no staging file.
+  Result<void> outcome = fail("not run");
+};
+
+// Streams the job's entry into a new staging file (a leftover of an interrupted run is removed
+// first, so that it does not keep its own permission bits), checking its CRC-32 as it goes.
+// A failure removes the staging file; `stop` is looked at between reads.
+Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob& job,
+                                std::vector<char>& buffer, const std::atomic<bool>& stop);
+
+// Each worker holds a 64 KiB copy buffer, the archive reader's 64 KiB input buffer and the
+// inflater's state (under 100 KiB with ISA-L): about 230 KiB per worker.
+class StagingWriters {
+ public:
+  // Starts up to `thread_count` workers; fewer (even none) when the system refuses threads.
+  StagingWriters(const std::filesystem::path& archive_path, unsigned thread_count);
+  StagingWriters(const StagingWriters&) = delete;
+  StagingWriters& operator=(const StagingWriters&) = delete;
+  // Stops the workers (queued jobs are dropped, a running one abandoned) and waits for them.
+  ~StagingWriters();
+
+  // Queues a job; it must stay in place until wait() has returned for it or cancel() ran.
+  void submit(StagingJob& job);
+
+  // Waits until the job has ended. A job that no worker has taken yet is run right here on
+  // `own_archive`, so the caller's core works too and the jobs get done without workers.
+  void wait(StagingJob& job, platform::ZipArchive& own_archive);
+
+  // Drops the queued jobs and waits for the running ones, which stop at their next read.
+  void cancel();
+
+  // The number of worker threads for this machine: one per core, at most `kMostWorkers`.
+  static unsigned workers_for_this_machine();
+  static constexpr unsigned kMostWorkers = 16;
+
+ private:
+  void work();
+
+  const std::filesystem::path archive_path_;
+  std::mutex lock_;
+  std::condition_variable queued_;  // a job was queued, or the workers are to stop
+  std::condition_variable ended_;   // a job has ended
+  std::deque<StagingJob*> queue_;
+  unsigned running_ = 0;  // jobs taken by workers and not yet ended
+  bool closing_ = false;
+  std::atomic<bool> stop_{false};
+  std::vector<char> own_buffer_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vellomar

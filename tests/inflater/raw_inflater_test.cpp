@@ -1,0 +1,148 @@
+// The inflater interface, built once for each back end the machine has (see
+// tests/CMakeLists.txt), so the zlib path stays tested where ISA-L does the work.
+
+#include "platform/raw_inflater.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vellomar::platform {
+namespace {
+
+// Raw deflate data (no wrapper, as in ZIP entries), made with zlib's encoder.
+std::string deflate_raw(const std::string& data) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Text-like data over a small vocabulary (long matches) mixed with random runs (literals).
+std::string sample_data(size_t size) {
+  static const char* const words[] = {"burnout ", "paradise ", "runtime ", "junkyard ", "\r\n"};
+  std::mt19937 generator(7);
+  std::string data;
+  while (data.size() < size) {
+    if (generator() % 16 == 0) {
+      for (int i = 0; i < 40; ++i)
+        data.push_back(static_cast<char>(generator() & 0xFF));
+    } else {
+      data += words[generator() % 5];
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+struct Outcome {
+  std::string bytes;
+  bool finished = false;
+  std::string error;
+};
+
+// Feeds `input` in pieces of at most `in_piece` bytes and takes the output in pieces of
+// `out_piece`, the way the archive reader does, until the stream ends or stalls.
+Outcome inflate_in_pieces(const std::string& input, size_t in_piece, size_t out_piece) {
+  RawInflater inflater;
+  Outcome outcome;
+  std::vector<char> buffer(out_piece);
+  size_t offered_end = 0;
+  size_t position = 0;
+  while (true) {
+    if (position == offered_end) offered_end = std::min(input.size(), position + in_piece);
+    std::span<const char> offered(input.data() + position, offered_end - position);
+    Result<RawInflater::Step> step = inflater.inflate(offered, buffer);
+    if (!step) {
+      outcome.error = step.error();
+      return outcome;
+    }
+    EXPECT_LE(step->consumed, offered.size());
+    EXPECT_LE(step->produced, buffer.size());
+    position += step->consumed;
+    outcome.bytes.append(buffer.data(), step->produced);
+    if (step->finished) {
+      outcome.finished = true;
+      return outcome;
+    }
+    // No progress and nothing more to offer: the stream stops short.
+    if (step->consumed == 0 && step->produced == 0 && position == input.size()) return outcome;
+  }
+}
+
+TEST(RawInflater, IsTheLibraryThisProgramWasBuiltFor) {
+  EXPECT_EQ(inflater_library(), VELLOMAR_EXPECTED_INFLATER);
+}
+
+TEST(RawInflater, DecodesWhateverTheSizesOfTheInputAndOutputPieces) {
+  const std::string data = sample_data(300 * 1024);
+  const std::string deflated = deflate_raw(data);
+  ASSERT_LT(deflated.size(), data.size() / 2);
+  struct Pieces {
+    size_t in;
+    size_t out;
+  };
+  // One byte at a time either way, odd sizes, the reader's 64 KiB, and everything at once.
+  const Pieces cases[] = {{1, 65536},  {65536, 1},     {7, 1000},
+                          {4096, 333}, {65536, 65536}, {deflated.size(), data.size() + 10}};
+  for (const Pieces& pieces : cases) {
+    SCOPED_TRACE(std::to_string(pieces.in) + " in, " + std::to_string(pieces.out) + " out");
+    Outcome outcome = inflate_in_pieces(deflated, pieces.in, pieces.out);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.bytes == data) << outcome.bytes.size() << " bytes";
+  }
+
+  Outcome empty = inflate_in_pieces(deflate_raw(""), 1, 16);
+  EXPECT_TRUE(empty.finished);
+  EXPECT_EQ(empty.bytes, "");
+  EXPECT_EQ(empty.error, "");
+}
+
+TEST(RawInflater, TellsDamagedDataFromDataThatStopsShort) {
+  const std::string data = sample_data(64 * 1024);
+  const std::string deflated = deflate_raw(data);
+
+  // A block of the reserved type 3 right at the start.
+  Outcome reserved = inflate_in_pieces("\xff\xff" + deflated.substr(2), 4096, 4096);
+  EXPECT_EQ(reserved.error, "corrupt deflate stream");
+  EXPECT_FALSE(reserved.finished);
+
+  // Cut in half: no error, but the stream never finishes.
+  Outcome half = inflate_in_pieces(deflated.substr(0, deflated.size() / 2), 4096, 4096);
+  EXPECT_EQ(half.error, "");
+  EXPECT_FALSE(half.finished);
+  EXPECT_TRUE(data.starts_with(half.bytes));
+}
+
+TEST(RawInflater, ChecksumIsTheZipCrc32InAnyPieces) {
+  // The standard check value of CRC-32.
+  const std::string check = "123456789";
+  EXPECT_EQ(update_crc32(0, check), 0xCBF43926u);
+  EXPECT_EQ(update_crc32(0, {}), 0u);
+
+  const std::string data = sample_data(100 * 1024 + 13);
+  uint32_t whole = update_crc32(0, data);
+  EXPECT_EQ(whole, static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                                                 static_cast<uInt>(data.size()))));
+  uint32_t pieces = 0;
+  for (size_t start = 0; start < data.size(); start += 4099) {
+    pieces = update_crc32(
+        pieces, std::span(data).subspan(start, std::min<size_t>(4099, data.size() - start)));
+  }
+  EXPECT_EQ(pieces, whole);
+}
+
+}  // namespace
+}  // namespace vellomar::platform

@@ -1,0 +1,15 @@
+#pragma once
+
+// Running a piece of test code in a forked child, for conditions a test must not set on
+// itself, such as a file-size limit. (Dropping privileges: support/unprivileged.h.)
+
+#include <functional>
+#include <string>
+
+namespace vellomar::testing {
+
+// Runs `work` in a forked child and gives the text it returned ("child failed" when the
+// child ended without answering). `work` must not use the test framework's assertions.
+std::string run_in_child(const std::function<std::string()>& work);
+
+}  // namespace vellomar::testing
