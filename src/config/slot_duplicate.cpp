@@ -9,8 +9,8 @@
 
 namespace vellomar {
 
-Result<uint64_t> duplicate_slot_save(const std::filesystem::path& game_dir,
-                                     const std::vector<ProfileSlot>& slots, uint64_t source) {
+Result<SlotDuplicate> duplicate_slot_save(const std::filesystem::path& game_dir,
+                                          const std::vector<ProfileSlot>& slots, uint64_t source) {
   const ProfileSlot* empty = nullptr;
   for (const ProfileSlot& slot : slots) {
     if (!slot.has_save) {
@@ -33,12 +33,17 @@ Result<uint64_t> duplicate_slot_save(const std::filesystem::path& game_dir,
 
   // The extra save file follows the main one; without one in the source, an old one in the
   // destination would not belong to the copied save.
+  SlotDuplicate done{.destination = destination};
   if (platform::is_regular_file(from / "Profile.ext.sav")) {
-    (void)platform::copy_file_atomic(from / "Profile.ext.sav", to / "Profile.ext.sav");
-  } else {
-    (void)platform::remove_file(to / "Profile.ext.sav");
+    Result<void> extra =
+        platform::copy_file_atomic(from / "Profile.ext.sav", to / "Profile.ext.sav");
+    if (!extra) done.extra_file_error = "Profile.ext.sav could not be copied: " + extra.error();
+  } else if (platform::path_exists(to / "Profile.ext.sav")) {
+    Result<void> removed = platform::remove_file(to / "Profile.ext.sav");
+    if (!removed)
+      done.extra_file_error = "the old Profile.ext.sav could not be removed: " + removed.error();
   }
-  return destination;
+  return done;
 }
 
 }  // namespace vellomar

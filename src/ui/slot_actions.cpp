@@ -19,12 +19,13 @@ void LauncherApp::apply_slot_requests(const SlotRequests& requests) {
   if (requests.rename) open_name_editor(*requests.rename);
   if (requests.duplicate) {
     uint64_t source = *requests.duplicate;
-    Result<uint64_t> copied = duplicate_slot_save(game_dir, slots, source);
+    Result<SlotDuplicate> copied = duplicate_slot_save(game_dir, slots, source);
     if (copied) {
       slots = scan_save_slots(game_dir);
-      status =
-          "Copied Slot " + std::to_string(source) + " save into Slot " + std::to_string(*copied);
-      status_is_error = false;
+      status = "Copied Slot " + std::to_string(source) + " save into Slot " +
+               std::to_string(copied->destination);
+      status_is_error = !copied->extra_file_error.empty();
+      if (status_is_error) status += ", but " + copied->extra_file_error;
     } else {
       status = copied.error();
       status_is_error = true;

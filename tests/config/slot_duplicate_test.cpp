@@ -39,13 +39,16 @@ struct GameFolder {
   }
 };
 
-std::string outcome(const Result<uint64_t>& duplicated) {
-  return duplicated ? "into " + std::to_string(*duplicated) : duplicated.error();
+std::string outcome(const Result<SlotDuplicate>& duplicated) {
+  if (!duplicated) return duplicated.error();
+  std::string text = "into " + std::to_string(duplicated->destination);
+  if (!duplicated->extra_file_error.empty()) text += ", but " + duplicated->extra_file_error;
+  return text;
 }
 
 TEST(DuplicateSlotSave, CopiesBothSaveFilesIntoTheFirstEmptySlotAndKeepsItsName) {
   GameFolder game;
-  Result<uint64_t> duplicated =
+  Result<SlotDuplicate> duplicated =
       duplicate_slot_save(game.dir.path(), scan_save_slots(game.dir.path()), 2);
   EXPECT_EQ(outcome(duplicated), "into 3");
   EXPECT_EQ(read_text(game.slot(3) / "Profile.sav"), std::string("slot two\0save", 13));
@@ -132,6 +135,27 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
          write_text(game.slot(2) / "Profile.sav", std::string(100000, 's'));
        },
        size_limited, "File too large (os error 27)", untouched},
+      // The main save arrives whole, but the extra file cannot follow it: the player is told.
+      {"a folder stands where the destination's extra save must go",
+       2,
+       [](GameFolder& game, auto&) {
+         std::filesystem::remove(game.slot(3) / "Profile.ext.sav");
+         std::filesystem::create_directory(game.slot(3) / "Profile.ext.sav");
+         write_text(game.slot(3) / "Profile.ext.sav" / "keep", "x");
+       },
+       as_is,
+       "into 3, but Profile.ext.sav could not be copied: Is a directory (os error 21)",
+       {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
+      {"the destination's old extra save cannot be removed",
+       1,
+       [](GameFolder& game, auto&) {
+         std::filesystem::remove(game.slot(3) / "Profile.ext.sav");
+         std::filesystem::create_directory(game.slot(3) / "Profile.ext.sav");
+         write_text(game.slot(3) / "Profile.ext.sav" / "keep", "x");
+       },
+       as_is,
+       "into 3, but the old Profile.ext.sav could not be removed: Is a directory (os error 21)",
+       {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +173,7 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
     EXPECT_EQ(result, c.expected);
     if (std::filesystem::is_directory(game.slot(3))) {
       EXPECT_EQ(names_in(game.slot(3)), c.destination_afterwards);
-      if (std::filesystem::exists(game.slot(3) / "Profile.ext.sav")) {
+      if (std::filesystem::is_regular_file(game.slot(3) / "Profile.ext.sav")) {
         EXPECT_EQ(read_text(game.slot(3) / "Profile.ext.sav"), "old extra of slot three");
       }
     }

@@ -201,6 +201,21 @@ TEST(ProfilesPage, DuplicateShowsEachFailureAsAnError) {
   }
 }
 
+TEST(ProfilesPage, DuplicateWhoseExtraSaveCannotFollowIsAnErrorWithTheCopyShown) {
+  ProfilesFixture f;
+  std::filesystem::remove(f.slot(3) / "Profile.ext.sav");
+  std::filesystem::create_directories(f.slot(3) / "Profile.ext.sav" / "inside");
+  PageWindow window;
+  window.settle(*f.app);
+  click_on_line_of(window, *f.app, "SLOT 2", "Duplicate");
+  EXPECT_EQ(f.app->status,
+            "Copied Slot 2 save into Slot 3, but Profile.ext.sav could not be copied: Is a "
+            "directory (os error 21)");
+  EXPECT_TRUE(f.app->status_is_error);
+  EXPECT_EQ(read_text(f.slot(3) / "Profile.sav"), std::string(1023, '2'));
+  EXPECT_TRUE(f.app->slots[2].has_save);  // the copied main save is listed
+}
+
 TEST(ProfilesPage, DeleteAsksFirstAndCancelKeepsTheSave) {
   ProfilesFixture f;
   PageWindow window;
