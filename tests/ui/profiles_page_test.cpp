@@ -209,8 +209,8 @@ TEST(ProfilesPage, DuplicateWhoseExtraSaveCannotFollowIsAnErrorWithTheCopyShown)
   window.settle(*f.app);
   click_on_line_of(window, *f.app, "SLOT 2", "Duplicate");
   EXPECT_EQ(f.app->status,
-            "Copied Slot 2 save into Slot 3, but Profile.ext.sav could not be copied: Is a "
-            "directory (os error 21)");
+            "Copied Slot 2 save into Slot 3, but Profile.ext.sav could not be copied: " +
+                testing::is_a_directory_text());
   EXPECT_TRUE(f.app->status_is_error);
   EXPECT_EQ(read_text(f.slot(3) / "Profile.sav"), std::string(1023, '2'));
   EXPECT_TRUE(f.app->slots[2].has_save);  // the copied main save is listed
