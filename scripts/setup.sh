@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the project needs to build, run and test on a Debian machine.
 # Safe to run again: it installs only what is missing.
+# With --windows it also installs the MinGW-w64 cross compiler and Wine, and builds the Windows
+# libraries (scripts/windows-libraries.sh, cached outside the work tree).
 set -euo pipefail
+windows=false
+[ "${1:-}" = "--windows" ] && windows=true
 
 packages=(
   # toolchain
@@ -21,6 +25,13 @@ packages=(
   # the locale sources a test builds a comma-decimal locale from
   locales
 )
+if $windows; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+    # Debian's source packages of the Linux build's libraries, fetched at the same versions
+    dpkg-dev xz-utils libsdl2-dev libimgui-dev libstb-dev googletest
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,10 +39,14 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}" >&2
+  $sudo apt-get update >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2
+fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update >&2
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2
+if $windows; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/windows-libraries.sh" >/dev/null
+fi

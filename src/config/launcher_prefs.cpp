@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
@@ -117,10 +118,10 @@ Result<void> save_launcher_prefs(const LauncherPrefs& prefs, const std::filesyst
 
 std::filesystem::path resolve_game_dir(const std::optional<std::string>& cli_game_dir,
                                        const std::string& preferred_game_dir) {
-  if (cli_game_dir) return std::filesystem::path(*cli_game_dir);
+  if (cli_game_dir) return platform::path_from_utf8(*cli_game_dir);
   std::string_view trimmed = trim_unicode_whitespace(preferred_game_dir);
   if (!trimmed.empty()) {
-    std::filesystem::path preferred{std::string(trimmed)};
+    std::filesystem::path preferred = platform::path_from_utf8(trimmed);
     if (platform::is_directory(preferred)) return preferred;
   }
   return platform::launcher_folder();

@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#endif
 
 #include "base/decimal.h"
 #include "base/text.h"
@@ -247,8 +252,16 @@ Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
   option(CURLOPT_SSL_VERIFYHOST, "certificate check", 2L);
   // Only the given roots: no bundle file, no certificate folder of the machine.
   option(CURLOPT_CAINFO, "root certificate", static_cast<const char*>(nullptr));
+#if !defined(_WIN32)  // Schannel has no certificate folder, and refuses the setting
   option(CURLOPT_CAPATH, "root certificate", static_cast<const char*>(nullptr));
+#endif
   option(CURLOPT_CAINFO_BLOB, "root certificate", &roots);
+#if defined(_WIN32)
+  // Schannel also asks whether the certificates were revoked, which the OpenSSL build never
+  // does. A certificate known to be revoked still fails; one whose revocation list cannot be
+  // reached (a local mirror, an authority without one) does not.
+  option(CURLOPT_SSL_OPTIONS, "revocation check", static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
   option(CURLOPT_NOSIGNAL, "signal", 1L);
   option(CURLOPT_BUFFERSIZE, "buffer size", 65536L);
   option(CURLOPT_WRITEFUNCTION, "body", on_body);

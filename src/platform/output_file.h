@@ -30,8 +30,13 @@ class OutputFile {
   Result<void> close();
 
  private:
+#if defined(_WIN32)
+  explicit OutputFile(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;  // the system's file handle
+#else
   explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
   int descriptor_ = -1;
+#endif
 };
 
 }  // namespace vellomar::platform

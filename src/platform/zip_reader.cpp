@@ -4,8 +4,13 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "platform/os_error.h"
 
@@ -240,6 +245,22 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   return ZipEntryReader(file, announced);
 }
 
+#if defined(_WIN32)
+// Opened through the wide-character call so that any folder name works, then handed to the C
+// runtime as a descriptor, which is what the archive library reads from.
+Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
+  HANDLE handle =
+      ::CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    ::CloseHandle(handle);
+    return fail(os_error_text(ERROR_TOO_MANY_OPEN_FILES));
+  }
+  return ZipArchiveFile(descriptor);
+}
+#else
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
   int descriptor;
   do {
@@ -248,6 +269,7 @@ Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
   if (descriptor < 0) return fail(last_os_error_text());
   return ZipArchiveFile(descriptor);
 }
+#endif
 
 Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
   int code = 0;

@@ -5,10 +5,38 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
+namespace {
 
-std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name) {
+// A device name opens the device whatever extension follows, and the system ignores spaces
+// before the extension ("CON .txt").
+bool is_reserved_device_name(std::string_view part) {
+  std::string_view stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ')
+    stem.remove_suffix(1);
+  for (std::string_view name : {"CON", "PRN", "AUX", "NUL"}) {
+    if (equals_ignoring_ascii_case(stem, name)) return true;
+  }
+  if (stem.size() < 4) return false;
+  std::string_view prefix = stem.substr(0, 3);
+  if (!equals_ignoring_ascii_case(prefix, "COM") && !equals_ignoring_ascii_case(prefix, "LPT"))
+    return false;
+  std::string_view number = stem.substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+bool is_unsafe_windows_part(std::string_view part) {
+  return part.find(':') != std::string_view::npos || part.back() == '.' || part.back() == ' ' ||
+         is_reserved_device_name(part);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name,
+                                                        PathRules rules) {
   if (entry_name.find('\0') != std::string_view::npos) return std::nullopt;
   if (!entry_name.empty() && (entry_name[0] == '/' || entry_name[0] == '\\')) return std::nullopt;
   if (entry_name.size() >= 2 && is_ascii_letter(entry_name[0]) && entry_name[1] == ':') {
@@ -28,6 +56,7 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
       parts.pop_back();
       continue;
     }
+    if (rules == PathRules::Windows && is_unsafe_windows_part(part)) return std::nullopt;
     parts.push_back(part);
   }
   // Nothing left names the game folder itself; a file written there would land beside it.
@@ -39,7 +68,7 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
     if (!joined.empty()) joined += '/';
     joined += part;
   }
-  return std::filesystem::path(joined);
+  return platform::path_from_utf8(joined);
 }
 
 bool is_player_data_path(const std::filesystem::path& relative) {

@@ -7,13 +7,27 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/target_platform.h"
+
 namespace vellomar {
+
+// Whose file-name rules an entry must be safe under.
+enum class PathRules { Posix, Windows };
+inline constexpr PathRules kNativePathRules =
+    platform::kTargetPlatform == platform::TargetPlatform::Windows ? PathRules::Windows
+                                                                   : PathRules::Posix;
 
 // The entry name as a path relative to the game folder: split at "/" and "\", empty and "."
 // parts dropped, each ".." taking back the part before it. No path at all (the entry is to be
 // skipped) when the name holds a NUL, starts with "/" or "\" (a root or a share) or with a
 // drive such as "C:", climbs above the top with "..", or names nothing but the folder itself.
-std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name);
+// Under Windows rules, also when a part holds a ":" (a drive-relative name such as "C:x" or
+// an alternate data stream such as "a:b"), is a reserved device name (CON, PRN, AUX, NUL,
+// COM0 to COM9, LPT0 to LPT9 and COM/LPT with a superscript 1, 2 or 3; in any letter case,
+// with or without an extension, such as "aux.txt"), or ends in a dot or a space, which the
+// system would drop so that the file lands under another name.
+std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name,
+                                                        PathRules rules = kNativePathRules);
 
 // True when the first part of the relative path is one the player owns: the mod folder, the
 // save folder, the game's settings or the launcher's preferences, in any letter case.

@@ -6,19 +6,25 @@
 #include <cstdlib>
 #include <functional>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "config/ini_document.h"
 #include "config/save_slots.h"
 #include "support/test_support.h"
+#if !defined(_WIN32)
 #include "support/unprivileged.h"
+#endif
 
 namespace vellomar {
 namespace {
 
 using testing::read_text;
+#if !defined(_WIN32)
 using testing::run_without_privileges;
+#endif
 using testing::TempDir;
 using testing::write_text;
 
@@ -85,6 +91,9 @@ TEST(LoadGameConfig, NoFileGivesTheNoFileRecordAndAnEmptyFileThePerKeyDefaults) 
 }
 
 TEST(LoadGameConfig, FollowsALinkToTheFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine cannot make symbolic links";
+#endif
   TempDir dir;
   write_text(dir / "elsewhere.ini", "[Display]\nWidth=1280\n");
   std::filesystem::create_symlink(dir / "elsewhere.ini", dir / "config.ini");
@@ -172,6 +181,7 @@ TEST(LoadGameConfig, ReadsShadowDistanceAsAFloatRoundedAwayFromZeroAndSaturated)
       << "no clamp follows";
 }
 
+#if !defined(_WIN32)  // builds a locale with localedef and loads it through LOCPATH
 // A windowing library or the user's environment may switch the C locale to one whose decimal
 // point is a comma; the game's file keeps its point.
 TEST(LoadGameConfig, ReadsShadowDistanceWhateverTheCLocaleSays) {
@@ -192,6 +202,7 @@ TEST(LoadGameConfig, ReadsShadowDistanceWhateverTheCLocaleSays) {
   EXPECT_EQ(with_point, 251);
   EXPECT_EQ(with_comma, 120);
 }
+#endif
 
 TEST(LoadGameConfig, TakesTheSaveSlotFromProfileEvenWhenUnreadable) {
   struct Case {
@@ -499,6 +510,7 @@ TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
   EXPECT_NE(text.find("[Profile]\r\nSaveSlot=1\r\n"), std::string::npos) << text;
 }
 
+#if !defined(_WIN32)  // a file only root may read, checked as another user
 TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
   TempDir dir;
   write_text(dir / "config.ini", "[Audio]\nVolume=80\n");
@@ -513,6 +525,7 @@ TEST(SaveGameConfig, LeavesAFileItCannotReadAlone) {
   EXPECT_EQ(outcome, "Permission denied (os error 13)");
   EXPECT_EQ(read_text(dir / "config.ini"), "[Audio]\nVolume=80\n");
 }
+#endif
 
 TEST(SaveGameConfig, WhatIsSavedReadsBackTheSame) {
   TempDir dir;
@@ -544,20 +557,20 @@ TEST(SaveGameConfig, WhatIsSavedReadsBackTheSame) {
 TEST(SaveGameConfig, ReportsTheSystemsErrorAndLeavesAReadOnlyFileAlone) {
   TempDir dir;
   write_text(dir / "config.ini", "[Display]\nWidth=800\n");
-  ::chmod((dir / "config.ini").c_str(), 0444);
+  std::filesystem::permissions(dir / "config.ini", std::filesystem::perms(0444));
   Result<void> read_only = save_game_config(dir.path(), GameConfig{}, {});
   ASSERT_FALSE(read_only);
-  EXPECT_EQ(read_only.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(read_only.error(), testing::access_denied_text());
   EXPECT_EQ(read_text(dir / "config.ini"), "[Display]\nWidth=800\n");
 
   Result<void> no_folder = save_game_config(dir / "missing", GameConfig{}, {});
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(no_folder.error(), testing::folder_missing_text());
 
   std::filesystem::create_directories(dir / "odd" / "config.ini");
   Result<void> folder = save_game_config(dir / "odd", GameConfig{}, {});
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(folder.error(), testing::is_a_directory_text());
 }
 
 }  // namespace

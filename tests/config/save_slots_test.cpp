@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/os_error.h"
 #include "support/scoped_environment.h"
@@ -33,9 +38,13 @@ std::vector<std::string> names_of(const std::vector<ProfileSlot>& slots) {
 }
 
 void set_last_write(const std::filesystem::path& path, std::chrono::sys_seconds moment) {
+#if defined(_WIN32)
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(moment));
+#else
   timespec times[2] = {{moment.time_since_epoch().count(), 0},
                        {moment.time_since_epoch().count(), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
 }
 
 TEST(SlotFolder, SlotOneIsMemcardAndTheOthersItsSubfolders) {
@@ -125,6 +134,10 @@ TEST(ScanSaveSlots, ListsEightSlotsWhateverIsMissing) {
 }
 
 TEST(ScanSaveSlots, ShowsASaveWithItsSizeAndLocalLastWriteTime) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine cannot make symbolic links, and Windows takes its time zone from the "
+                  "system's settings, not from TZ";
+#endif
   ScopedEnvironment zone("TZ", "<+01>-1");  // one hour east of UTC, no summer time
   TempDir dir;
   auto folder = [&](uint64_t n) { return slot_folder(dir.path(), n); };
@@ -202,6 +215,19 @@ TEST(DeleteSlotSave, RemovesBothSaveFilesOrSaysTheSlotIsEmpty) {
   EXPECT_EQ(nothing.error(), "Slot 1 is already empty");
 }
 
+#if defined(_WIN32)
+// Makes a file impossible to delete: Windows deletes no file that a program holds open
+// without sharing its deletion.
+bool protect_from_deletion(const std::filesystem::path& file, bool on) {
+  static HANDLE holder = INVALID_HANDLE_VALUE;
+  if (!on)
+    return holder != INVALID_HANDLE_VALUE &&
+           ::CloseHandle(std::exchange(holder, INVALID_HANDLE_VALUE));
+  holder = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return holder != INVALID_HANDLE_VALUE;
+}
+#else
 // Makes a file impossible to delete: write protection on its folder for an ordinary user,
 // the immutable attribute for root (who ignores permissions). False when neither works here.
 bool protect_from_deletion(const std::filesystem::path& file, bool on) {
@@ -219,6 +245,7 @@ bool protect_from_deletion(const std::filesystem::path& file, bool on) {
   ::close(descriptor);
   return done;
 }
+#endif
 
 TEST(DeleteSlotSave, StopsAtTheFirstFailureAndLeavesTheSecondFileAlone) {
   TempDir dir;
@@ -231,8 +258,12 @@ TEST(DeleteSlotSave, StopsAtTheFirstFailureAndLeavesTheSecondFileAlone) {
   Result<void> deleted = delete_slot_save(dir.path(), 2);
   ASSERT_TRUE(protect_from_deletion(folder / "Profile.sav", false));
   ASSERT_FALSE(deleted);
+#if defined(_WIN32)
+  EXPECT_EQ(deleted.error(), platform::os_error_text(32));  // ERROR_SHARING_VIOLATION
+#else
   int expected_code = ::geteuid() == 0 ? EPERM : EACCES;
   EXPECT_EQ(deleted.error(), platform::os_error_text(expected_code));
+#endif
   EXPECT_TRUE(std::filesystem::exists(folder / "Profile.sav"));
   EXPECT_TRUE(std::filesystem::exists(folder / "Profile.ext.sav"));
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "config/save_slots.h"
 #include "support/test_support.h"
 
@@ -50,23 +48,23 @@ TEST(WriteSlotIni, ReportsTheSystemsErrorWhenTheFolderOrFileCannotBeMade) {
   write_text(game / "Memcard", "not a folder");
   Result<void> saved = write_slot_ini(game.path(), 3, "Ada");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(saved.error(), testing::not_a_directory_text());
 
   // A folder where slot.ini must go.
   TempDir other;
   std::filesystem::create_directories(other / "Memcard/slot.ini");
   saved = write_slot_ini(other.path(), 1, "Ada");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(saved.error(), testing::is_a_directory_text());
   EXPECT_EQ(names_in(other / "Memcard"), std::vector<std::string>{"slot.ini"});
 
   // A read-only slot.ini keeps its contents and no temporary file is left beside it.
   TempDir third;
   write_text(third / "Memcard/Slot2/slot.ini", "[Slot]\r\nId=2\r\nLicenseName=Bo\r\n");
-  ::chmod((third / "Memcard/Slot2/slot.ini").c_str(), 0444);
+  std::filesystem::permissions(third / "Memcard/Slot2/slot.ini", std::filesystem::perms(0444));
   saved = write_slot_ini(third.path(), 2, "Changed");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(saved.error(), testing::access_denied_text());
   EXPECT_EQ(read_text(third / "Memcard/Slot2/slot.ini"), "[Slot]\r\nId=2\r\nLicenseName=Bo\r\n");
   EXPECT_EQ(names_in(third / "Memcard/Slot2"), std::vector<std::string>{"slot.ini"});
 }

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <thread>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 #include "support/fake_game.h"
 #include "support/scoped_environment.h"
 #include "support/test_support.h"
@@ -72,14 +75,52 @@ TEST(LaunchGame, StartsTheGameInItsFolderWithEveryArgumentWholeAndWaits) {
   EXPECT_EQ(run->working_dir, std::filesystem::canonical(dir.path()).string());
 }
 
+// Windows hands a program one command line that its C runtime splits again: quotation marks,
+// backslashes before them, trailing backslashes, tabs and empty arguments must all come back
+// as they went in, from a folder whose name has a space and letters beyond ASCII.
+TEST(LaunchGame, HandsOverArgumentsThatNeedQuotingExactlyFromANonAsciiFolder) {
+  ScopedEnvironment unset("BRN_ASSERT_CONTINUE", std::nullopt);
+  TempDir dir;
+  std::filesystem::path game_dir = dir / platform::path_from_utf8("Spiele \xC3\x9C\xE6\xB8\xB8");
+  install_fake_game(game_dir);
+  const Args extra = {"say \"hi\"",
+                      "a\\\"b",
+                      "C:\\Program Files\\",
+                      "ends\\",
+                      "\t",
+                      "",
+                      "\\\\server\\share",
+                      "x\"",
+                      "Gr\xC3\xBC\xC3\x9F"
+                      "e",
+                      "--player-name"};
+  Result<void> launched = launch_game(
+      {.game_dir = game_dir, .save_slot = "2", .player_name = "Jo \"Ace\"", .extra_args = extra},
+      true);
+  ASSERT_TRUE(launched) << launched.error();
+  std::optional<GameRun> run = recorded_game_run(game_dir);
+  ASSERT_TRUE(run);
+  Args expected = {"--save-slot", "2", "--player-name", "Jo \"Ace\""};
+  expected.insert(expected.end(), extra.begin(), extra.end());
+  EXPECT_EQ(run->arguments, expected);
+  EXPECT_EQ(run->working_dir, std::filesystem::canonical(game_dir).string());
+}
+
 TEST(LaunchGame, SetsAssertContinueOnlyWhenTheLauncherHasNoTextForIt) {
   struct Case {
     std::optional<std::string> launcher_value;
     std::string game_sees;
   };
   const Case cases[] = {
-      {std::nullopt, "1"},          {"0", "0"},        {"", ""},
-      {"yes please", "yes please"}, {"\xFF\xFE", "1"},  // not text: replaced for the game
+    {std::nullopt, "1"},
+    {"0", "0"},
+    {"", ""},
+    {"yes please", "yes please"},
+#if defined(_WIN32)
+    {"\xED\xA0\x80", "1"},  // a lone surrogate, not text: replaced for the game
+#else
+    {"\xFF\xFE", "1"},                              // not text: replaced for the game
+#endif
   };
   for (const Case& c : cases) {
     ScopedEnvironment variable("BRN_ASSERT_CONTINUE", c.launcher_value);
@@ -103,13 +144,17 @@ TEST(LaunchGame, SaysTheGameIsMissingBeforeLookingAtAnythingElse) {
   };
   std::filesystem::create_directories(dir / "with-folder" / "Burnout_PC.exe");
   std::filesystem::create_directories(dir / "empty");
+#if !defined(_WIN32)                                    // Windows names are always text
   std::filesystem::path odd_name = dir / "Spiele\xE9";  // Latin-1 bytes, not UTF-8
   std::filesystem::create_directories(odd_name);
-  const Case cases[] = {
-      {dir / "empty", (dir / "empty").string()},
-      {dir / "with-folder", (dir / "with-folder").string()},
-      {dir / "absent", (dir / "absent").string()},
-      {odd_name, dir.path().string() + "/Spiele\uFFFD"},
+#endif
+  const std::vector<Case> cases = {
+    {dir / "empty", (dir / "empty").string()},
+    {dir / "with-folder", (dir / "with-folder").string()},
+    {dir / "absent", (dir / "absent").string()},
+#if !defined(_WIN32)
+    {odd_name, dir.path().string() + "/Spiele\uFFFD"},
+#endif
   };
   for (const Case& c : cases) {
     Result<void> launched = launch_game({.game_dir = c.game_dir, .save_slot = "1"}, true);
@@ -121,12 +166,18 @@ TEST(LaunchGame, SaysTheGameIsMissingBeforeLookingAtAnythingElse) {
 TEST(LaunchGame, ReportsAGameTheSystemRefusesToStart) {
   TempDir dir;
   install_fake_game(dir.path());
+#if defined(_WIN32)
+  testing::write_text(dir / "Burnout_PC.exe", "not a program");
+  const std::string refusal = testing::not_a_program_text();
+#else
   ::chmod((dir / "Burnout_PC.exe").c_str(), 0644);  // not executable
+  const std::string refusal = "Permission denied (os error 13)";
+#endif
   for (bool wait : {true, false}) {
     Result<void> launched = launch_game({.game_dir = dir.path()}, wait);
     ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error(), "Failed to launch " + (dir / "Burnout_PC.exe").string() +
-                                    ": Permission denied (os error 13)");
+    EXPECT_EQ(launched.error(),
+              "Failed to launch " + (dir / "Burnout_PC.exe").string() + ": " + refusal);
   }
   EXPECT_FALSE(recorded_game_run(dir.path()));
 }

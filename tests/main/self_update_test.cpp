@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include "main/update_scenario.h"
 #include "support/fake_game.h"
@@ -33,6 +35,10 @@ using Args = std::vector<std::string>;
 // Writes each argument followed by a NUL to $RECORD_TO. The long comment makes the download
 // take several reads.
 std::string new_build_script() {
+#if defined(_WIN32)
+  // A Windows program that records the same way (tests/helpers/record_arguments_windows.cpp).
+  return read_text(VELLOMAR_RECORD_ARGUMENTS);
+#endif
   return "#!/bin/sh\n"
          "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD_TO.part\"\n"
          "mv \"$RECORD_TO.part\" \"$RECORD_TO\"\n"
@@ -99,9 +105,15 @@ TEST_F(SelfUpdate, SwapsInTheNewBuildAndStartsItWithTheSameArguments) {
   EXPECT_EQ(lines[0], "[vellomar] Checking " + server.url("/latest.json") + " for updates...");
   EXPECT_EQ(lines[1], "[vellomar] Updating launcher 1.0.0 -> 1.1.0...");
   EXPECT_EQ(lines[2], "[vellomar]  10% Downloading launcher v1.1.0...");
+#if defined(_WIN32)
+  // Under Wine a read can end within the last 0.6 % of the file, which already shows as 90 %.
+  const std::string last_middle_line = "[vellomar]  90% Downloading launcher v1.1.0...";
+#else
+  const std::string last_middle_line = "[vellomar]  89% Downloading launcher v1.1.0...";
+#endif
   for (size_t i = 3; i + 2 < lines.size(); ++i) {
     EXPECT_TRUE(lines[i] >= "[vellomar]  10% Downloading launcher v1.1.0..." &&
-                lines[i] < "[vellomar]  90% Downloading launcher v1.1.0...")
+                lines[i] <= last_middle_line)
         << lines[i];
   }
   EXPECT_EQ(lines[lines.size() - 2], "[vellomar]  90% Downloading launcher v1.1.0...");
@@ -135,14 +147,19 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
       {"the temporary name is taken by a folder", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::create_directory(setup.bin / ".vellomar-launcher.download.tmp");
-         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
-                ": Is a directory (os error 21)";
+         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() + ": " +
+                testing::is_a_directory_text();
        }},
       {"the launcher's folder is read-only", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::permissions(setup.bin, std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::remove);
+#if defined(_WIN32)
+         // A folder's read-only mark does not stop files being made in it.
+         return std::nullopt;
+#else
          if (::access(setup.bin.c_str(), W_OK) == 0) return std::nullopt;
+#endif
          return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
                 ": Permission denied (os error 13)";
        }},
@@ -210,7 +227,8 @@ TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) 
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(lines_of(run.err).back(),
               "[vellomar] The launcher update was installed, but the new launcher could not be "
-              "started: Exec format error (os error 8)");
+              "started: " +
+                  testing::not_a_program_text());
     EXPECT_EQ(read_text(setup.launcher), broken_build);
     EXPECT_FALSE(testing::recorded_game_run(setup.game));
   }

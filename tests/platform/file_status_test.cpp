@@ -24,12 +24,19 @@ std::chrono::sys_seconds utc(std::chrono::year_month_day day, std::chrono::secon
 }
 
 void set_last_write(const std::filesystem::path& path, std::chrono::sys_seconds moment) {
+#if defined(_WIN32)
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(moment));
+#else
   timespec times[2] = {{moment.time_since_epoch().count(), 0},
                        {moment.time_since_epoch().count(), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
 }
 
 TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine cannot make symbolic links";
+#endif
   TempDir dir;
   write_text(dir / "save", "12345");
   auto written = utc(std::chrono::year{2024} / 3 / 7, 21h + 5min + 42s);
@@ -53,12 +60,15 @@ TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {
   for (const char* name : {"absent", "dangling"}) {
     Result<FileStatus> status = file_status(dir / name);
     ASSERT_FALSE(status) << name;
-    EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(status.error(), testing::not_found_text());
     EXPECT_FALSE(platform::is_regular_file(dir / name)) << name;
   }
 }
 
 TEST(LocalTimeText, ConvertsToTheCurrentZoneIncludingItsSummerTime) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows takes the time zone from the system's settings, not from TZ";
+#endif
   struct Case {
     const char* zone;
     std::chrono::sys_seconds moment;
@@ -89,7 +99,7 @@ TEST(CreateFolders, MakesEveryMissingParentAndAcceptsAnExistingFolder) {
   write_text(dir / "file", "x");
   Result<void> blocked = create_folders(dir / "file" / "below");
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(blocked.error(), testing::not_a_directory_text());
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/os_error.h"
 #include "support/test_support.h"
@@ -28,8 +30,20 @@ size_t entries_in(const std::filesystem::path& folder) {
 }
 
 TEST(OsErrorText, NamesTheSystemMessageAndCode) {
+#if defined(_WIN32)
+  // The system's messages depend on its language; their form does not, and the line break
+  // that ends each of them is gone.
+  for (int code : {2, 5, 183}) {
+    std::string text = os_error_text(code);
+    std::string suffix = " (os error " + std::to_string(code) + ")";
+    ASSERT_GT(text.size(), suffix.size() + 1) << text;
+    EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  }
+#else
   EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
   EXPECT_EQ(os_error_text(13), "Permission denied (os error 13)");
+#endif
 }
 
 TEST(WriteFileAtomic, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
@@ -44,6 +58,7 @@ TEST(WriteFileAtomic, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
+#if !defined(_WIN32)  // POSIX file modes
 TEST(WriteFileAtomic, KeepsTheModeOfAnExistingFile) {
   TempDir dir;
   auto target = dir / "launcher.json";
@@ -54,15 +69,16 @@ TEST(WriteFileAtomic, KeepsTheModeOfAnExistingFile) {
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
+#endif
 
 TEST(WriteFileAtomic, RefusesAReadOnlyTargetAndKeepsIt) {
   TempDir dir;
   auto target = dir / "config.ini";
   write_text(target, "precious");
-  ::chmod(target.c_str(), 0444);
+  std::filesystem::permissions(target, std::filesystem::perms(0444));
   Result<void> written = write_file_atomic(target, "clobbered");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(written.error(), testing::access_denied_text());
   EXPECT_EQ(read_text(target), "precious");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
@@ -71,14 +87,15 @@ TEST(WriteFileAtomic, ReportsAMissingFolderAndAFolderTarget) {
   TempDir dir;
   Result<void> missing = write_file_atomic(dir / "no-such-folder" / "file", "x");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error(), testing::folder_missing_text());
 
   std::filesystem::create_directory(dir / "folder");
   Result<void> folder = write_file_atomic(dir / "folder", "x");
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(folder.error(), testing::is_a_directory_text());
 }
 
+#if !defined(_WIN32)  // the process's file-creation mask
 TEST(WriteFileAtomic, GivesNewFilesTheMaskedModeAndLeavesTheMaskAloneForOtherThreads) {
   // Other threads create files meanwhile (downloads, extracted game files): they must get the
   // permissions the process's file-creation mask allows, never more, whatever a save does.
@@ -112,6 +129,7 @@ TEST(WriteFileAtomic, GivesNewFilesTheMaskedModeAndLeavesTheMaskAloneForOtherThr
   ASSERT_EQ(::stat((dir / "settings.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
+#endif
 
 TEST(RenameReplace, ReplacesTargetsButNotReadOnlyOnes) {
   TempDir dir;
@@ -122,7 +140,7 @@ TEST(RenameReplace, ReplacesTargetsButNotReadOnlyOnes) {
   EXPECT_FALSE(path_exists(dir / "new"));
 
   write_text(dir / "newer", "newer");
-  ::chmod((dir / "old").c_str(), 0444);
+  std::filesystem::permissions(dir / "old", std::filesystem::perms(0444));
   Result<void> refused = rename_replace(dir / "newer", dir / "old");
   ASSERT_FALSE(refused);
   EXPECT_EQ(read_text(dir / "old"), "new");
@@ -137,7 +155,7 @@ TEST(ReadFile, GivesBytesOrTheSystemError) {
   EXPECT_EQ(*bytes, std::string("a\0b\r\n", 5));
   Result<std::string> missing = read_file(dir / "missing");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error(), testing::not_found_text());
 }
 
 TEST(ReadFile, RefusesAFileLongerThanTheLimit) {

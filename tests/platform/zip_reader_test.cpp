@@ -89,7 +89,7 @@ TEST(ZipReader, SeparatesFileErrorsFromArchiveErrors) {
   vellomar::testing::TempDir dir;
   Result<ZipArchiveFile> missing = open_zip_file(dir / "absent.zip");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error(), testing::not_found_text());
 
   Result<ZipArchiveFile> text = open_zip_file(zip_fixtures_dir() / "not_a_zip.zip");
   ASSERT_TRUE(text) << text.error();

@@ -4,11 +4,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "support/test_support.h"
 
 namespace vellomar::testing {
+#if !defined(_WIN32)
 namespace {
 
 // Shell single quotes keep every byte but the quote itself.
@@ -25,11 +28,23 @@ std::string shell_quoted(const std::string& text) {
 }
 
 }  // namespace
+#endif
 
 std::filesystem::path game_record_path(const std::filesystem::path& game_dir) {
   return game_dir / "game-run.txt";
 }
 
+#if defined(_WIN32)
+// A Windows program (tests/helpers/fake_game_windows.cpp) with its settings beside it.
+void install_fake_game(const std::filesystem::path& game_dir, int exit_status,
+                       const std::filesystem::path& wait_for) {
+  std::filesystem::create_directories(game_dir);
+  std::filesystem::copy_file(VELLOMAR_FAKE_GAME, game_dir / "Burnout_PC.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  write_text(game_dir / "fake-game.cfg",
+             std::to_string(exit_status) + "\n" + wait_for.string() + "\n");
+}
+#else
 void install_fake_game(const std::filesystem::path& game_dir, int exit_status,
                        const std::filesystem::path& wait_for) {
   std::string script = "#!/bin/sh\n";
@@ -56,6 +71,7 @@ void install_fake_game(const std::filesystem::path& game_dir, int exit_status,
   write_text(program, script);
   ::chmod(program.c_str(), 0755);
 }
+#endif
 
 std::optional<GameRun> recorded_game_run(const std::filesystem::path& game_dir) {
   std::filesystem::path record = game_record_path(game_dir);

@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#if defined(_WIN32)
+#include "support/host_bridge.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "platform/json.h"
 
@@ -36,7 +40,7 @@ JsonValue route_json(const ServedRoute& route) {
   if (route.body_file.empty()) {
     add("body", JsonValue::make_string(route.body));
   } else {
-    add("body_file", JsonValue::make_string(route.body_file.string()));
+    add("body_file", JsonValue::make_string(host_path(route.body_file)));
   }
   if (!route.location.empty()) add("location", JsonValue::make_string(route.location));
   add("framing", JsonValue::make_string(route.framing));
@@ -69,15 +73,33 @@ TestServer::TestServer(std::vector<ServedRoute> routes, std::optional<TlsFiles> 
   for (const ServedRoute& route : routes)
     route_map.members.emplace_back(route.path, route_json(route));
   config.members.emplace_back("routes", std::move(route_map));
-  config.members.emplace_back("log", JsonValue::make_string((dir_ / "requests.log").string()));
+  config.members.emplace_back("log", JsonValue::make_string(host_path(dir_ / "requests.log")));
   if (tls) {
     JsonValue files = JsonValue::make_object();
-    files.members.emplace_back("cert", JsonValue::make_string(tls->certificate.string()));
-    files.members.emplace_back("key", JsonValue::make_string(tls->key.string()));
+    files.members.emplace_back("cert", JsonValue::make_string(host_path(tls->certificate)));
+    files.members.emplace_back("key", JsonValue::make_string(host_path(tls->key)));
     config.members.emplace_back("tls", std::move(files));
   }
   write_text(dir_ / "config.json", platform::to_pretty_json(config));
 
+#if defined(_WIN32)
+  // Under Wine the server is started by host_bridge.py, as Wine cannot run it with a pipe.
+  HostProgram server = start_host_program(
+      {python().string(),
+       host_path(std::filesystem::path(VELLOMAR_TESTS_DIR) / "support" / "test_server.py"),
+       host_path(dir_ / "config.json")});
+  pid_ = server.id;
+  port_ = std::atoi(server.first_line.c_str());
+  if (port_ <= 0) {
+    stop_host_program(pid_);
+    throw std::runtime_error("the test server did not start");
+  }
+}
+
+TestServer::~TestServer() {
+  stop_host_program(pid_);
+}
+#else
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::string program = python().string();
@@ -114,9 +136,16 @@ TestServer::~TestServer() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
 }
+#endif
 
 std::string TestServer::url(std::string_view path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+#if defined(_WIN32)
+  // The Schannel build checks a certificate's host names only, not its IP addresses.
+  const char* host = tls_ ? "localhost" : "127.0.0.1";
+#else
+  const char* host = "127.0.0.1";
+#endif
+  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) +
          std::string(path);
 }
 

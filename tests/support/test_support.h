@@ -62,11 +62,24 @@ std::string sha256sum(const std::filesystem::path& file);
 // ASCII letters in upper case.
 std::string upper(std::string text);
 
+// The path as the Linux programs the tests use (python3, openssl, sha256sum) see it: the path
+// itself on Linux, its Unix path under Wine.
+std::string host_path(const std::filesystem::path& path);
+
 // In a forked child: applies the options' folder and environment and runs the program.
 // Never returns.
 [[noreturn]] void exec_with_options(const std::filesystem::path& program,
                                     const std::vector<std::string>& args,
                                     const RunOptions& options);
+
+// The launcher's texts for common file-system failures on the system the tests run on: the C
+// library's texts on Linux, the system's own messages under Windows.
+std::string not_found_text();        // a missing file
+std::string folder_missing_text();   // a file in a folder that is not there
+std::string access_denied_text();    // replacing a read-only file
+std::string is_a_directory_text();   // writing a file where a folder is
+std::string not_a_directory_text();  // making a folder where a file is
+std::string not_a_program_text();    // starting a file that holds no program
 
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();

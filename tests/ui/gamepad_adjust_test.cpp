@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 
@@ -94,8 +96,8 @@ TEST(GamepadAdjust, AFailedQuietSaveShowsItsErrorAndKeepsTheNewValue) {
     AppFixture fixture;
     write_text(fixture.game / "config.ini", "[Profile]\r\nSaveSlot=2\r\n");
     write_text(fixture.dir / "launcher.json", "{}");
-    ::chmod((fixture.game / "config.ini").c_str(), 0444);
-    ::chmod((fixture.dir / "launcher.json").c_str(), 0444);
+    std::filesystem::permissions(fixture.game / "config.ini", std::filesystem::perms(0444));
+    std::filesystem::permissions(fixture.dir / "launcher.json", std::filesystem::perms(0444));
     LauncherApp app = fixture.create();
     app.tab = c.tab;
     app.focus = c.focus;
@@ -103,7 +105,7 @@ TEST(GamepadAdjust, AFailedQuietSaveShowsItsErrorAndKeepsTheNewValue) {
 
     app.gamepad_adjust(+1);
 
-    EXPECT_EQ(app.status, std::string(c.status) + "Permission denied (os error 13)");
+    EXPECT_EQ(app.status, std::string(c.status) + testing::access_denied_text());
     EXPECT_TRUE(app.status_is_error);
     if (c.focus == 1) {
       EXPECT_EQ(app.game_config.save_slot, 3u);

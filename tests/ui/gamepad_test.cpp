@@ -80,15 +80,24 @@ TEST(GamepadContext, AddsTheVariablesMappingsOnlyWhenTheyAreUtf8) {
     SDL_free(mapping);
     return found;
   };
+#if defined(_WIN32)
+  // SDL takes only the mappings of its own platform; a text that is not Unicode is a lone
+  // surrogate there; the built-in pad is a DirectInput one.
+  const std::string mapping = guid + ",Vellomar Test Pad,a:b0,b:b1,platform:Windows,";
+  const std::string not_text = "\xED\xA0\x80";
+  const char* builtin_guid = "030000004c050000c405000000000000";
+#else
   const std::string mapping = guid + ",Vellomar Test Pad,a:b0,b:b1,platform:Linux,";
+  const std::string not_text = "\xFF\xFE";
+  const char* builtin_guid = "030000005e0400008e02000014010000";
+#endif
   {
-    testing::ScopedEnvironment variable("SDL_GAMECONTROLLERCONFIG", mapping + "\xFF\xFE");
+    testing::ScopedEnvironment variable("SDL_GAMECONTROLLERCONFIG", mapping + not_text);
     Result<GamepadContext> context = GamepadContext::open();
     ASSERT_TRUE(context) << context.error();
     EXPECT_FALSE(mapped());
     // The built-in database is there all the same.
-    char* builtin = SDL_GameControllerMappingForGUID(
-        SDL_JoystickGetGUIDFromString("030000005e0400008e02000014010000"));
+    char* builtin = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(builtin_guid));
     EXPECT_NE(builtin, nullptr);
     SDL_free(builtin);
   }

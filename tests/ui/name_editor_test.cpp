@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "app_fixture.h"
 #include "config/ini_document.h"
+#if !defined(_WIN32)
 #include "support/unprivileged.h"
+#endif
 #include "ui/launcher_app.h"
 
 namespace vellomar {
@@ -16,7 +20,9 @@ namespace {
 using testing::AppFixture;
 using testing::names_in;
 using testing::read_text;
+#if !defined(_WIN32)
 using testing::run_without_privileges;
+#endif
 using testing::write_text;
 
 std::string slot_ini(uint64_t number, const std::string& name) {
@@ -152,6 +158,7 @@ TEST(SaveLicenseName, ClearThenSaveResetsTheNameToTheDefault) {
   EXPECT_EQ(config_key(fixture, "Profile", "Slot4Name"), "");
 }
 
+#if !defined(_WIN32)  // a folder only root may write, tried as another user
 TEST(SaveLicenseName, ASlotFolderThatCannotBeWrittenReportsTheErrorAndChangesNothing) {
   AppFixture fixture;
   write_text(fixture.game / "Memcard/Slot2/slot.ini", slot_ini(2, "Bo"));
@@ -176,6 +183,7 @@ TEST(SaveLicenseName, ASlotFolderThatCannotBeWrittenReportsTheErrorAndChangesNot
   EXPECT_EQ(names_in(fixture.game / "Memcard/Slot2"), std::vector<std::string>{"slot.ini"});
   EXPECT_FALSE(std::filesystem::exists(fixture.game / "config.ini"));
 }
+#endif
 
 TEST(SaveLicenseName, SomethingInTheWayOfTheFolderOrTheFileIsReported) {
   struct Case {
@@ -185,11 +193,11 @@ TEST(SaveLicenseName, SomethingInTheWayOfTheFolderOrTheFileIsReported) {
   };
   const Case cases[] = {
       {[](const std::filesystem::path& game) { write_text(game / "Memcard", "a file"); }, 5,
-       "Failed saving license name: Not a directory (os error 20)"},
+       "Failed saving license name: " + testing::not_a_directory_text()},
       {[](const std::filesystem::path& game) {
          std::filesystem::create_directories(game / "Memcard/Slot6/slot.ini");
        },
-       6, "Failed saving license name: Is a directory (os error 21)"},
+       6, "Failed saving license name: " + testing::is_a_directory_text()},
   };
   for (const Case& c : cases) {
     AppFixture fixture;
@@ -209,12 +217,12 @@ TEST(SaveLicenseName, SomethingInTheWayOfTheFolderOrTheFileIsReported) {
 TEST(SaveLicenseName, AConfigIniThatCannotBeWrittenIsReportedAfterSlotIniWasSaved) {
   AppFixture fixture;
   write_text(fixture.game / "config.ini", "[Profile]\r\nSaveSlot=1\r\n");
-  ::chmod((fixture.game / "config.ini").c_str(), 0444);
+  std::filesystem::permissions(fixture.game / "config.ini", std::filesystem::perms(0444));
   LauncherApp app = fixture.create();
   app.open_name_editor(2);
   app.name_editor.buffer = "Bo";
   app.save_license_name();
-  EXPECT_EQ(app.status, "Failed saving config.ini: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving config.ini: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
   EXPECT_FALSE(app.name_editor.open);
   EXPECT_EQ(read_text(fixture.game / "Memcard/Slot2/slot.ini"), slot_ini(2, "Bo"));

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "app_fixture.h"
 #include "config/game_config.h"
@@ -110,11 +112,11 @@ TEST(ProfilesPage, UseSlotSavesAndSaysSoUnlessTheSaveFailed) {
   window.frame(*f.app);
   EXPECT_EQ(ScreenProbe().find("\u25cf ACTIVE 3").size(), 1u);
 
-  ::chmod((f.game / "config.ini").c_str(), 0444);
+  std::filesystem::permissions(f.game / "config.ini", std::filesystem::perms(0444));
   std::string before = read_text(f.game / "config.ini");
   click_on_line_of(window, *f.app, "SLOT 2", "Use Slot");
   EXPECT_EQ(f.app->game_config.save_slot, 2u);
-  EXPECT_EQ(f.app->status, "Failed saving config.ini: Permission denied (os error 13)");
+  EXPECT_EQ(f.app->status, "Failed saving config.ini: " + testing::access_denied_text());
   EXPECT_TRUE(f.app->status_is_error);
   EXPECT_EQ(read_text(f.game / "config.ini"), before);
 }
@@ -160,7 +162,7 @@ TEST(ProfilesPage, DuplicateShowsEachFailureAsAnError) {
     const char* name;
     std::function<void(ProfilesFixture&)> arrange;
     bool rescan;  // the page's list learns of the change (else it still shows the old state)
-    const char* status;
+    std::string status;
   };
   const Case cases[] = {
       {"every slot holds a save",
@@ -177,10 +179,10 @@ TEST(ProfilesPage, DuplicateShowsEachFailureAsAnError) {
          std::filesystem::remove_all(f.slot(3));
          write_text(f.slot(3), "a file");
        },
-       false, "Not a directory (os error 20)"},
+       false, testing::not_a_directory_text()},
       {"a folder stands where the destination's save must go",
        [](ProfilesFixture& f) { std::filesystem::create_directory(f.slot(3) / "Profile.sav"); },
-       true, "Is a directory (os error 21)"},
+       true, testing::is_a_directory_text()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,8 +209,8 @@ TEST(ProfilesPage, DuplicateWhoseExtraSaveCannotFollowIsAnErrorWithTheCopyShown)
   window.settle(*f.app);
   click_on_line_of(window, *f.app, "SLOT 2", "Duplicate");
   EXPECT_EQ(f.app->status,
-            "Copied Slot 2 save into Slot 3, but Profile.ext.sav could not be copied: Is a "
-            "directory (os error 21)");
+            "Copied Slot 2 save into Slot 3, but Profile.ext.sav could not be copied: " +
+                testing::is_a_directory_text());
   EXPECT_TRUE(f.app->status_is_error);
   EXPECT_EQ(read_text(f.slot(3) / "Profile.sav"), std::string(1023, '2'));
   EXPECT_TRUE(f.app->slots[2].has_save);  // the copied main save is listed

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "app_fixture.h"
 #include "config/ini_document.h"
@@ -38,8 +40,8 @@ TEST(SaveSettings, AFailureIsShownAsAnErrorAndTheNewValueStays) {
     bool launcher_json_written;
   };
   const Case cases[] = {
-      {"config.ini", "Failed saving config.ini: Permission denied (os error 13)", false},
-      {"launcher.json", "Failed saving launcher.json: Permission denied (os error 13)", false},
+      {"config.ini", "Failed saving config.ini: " + testing::access_denied_text(), false},
+      {"launcher.json", "Failed saving launcher.json: " + testing::access_denied_text(), false},
   };
   for (const Case& c : cases) {
     AppFixture fixture;
@@ -47,7 +49,7 @@ TEST(SaveSettings, AFailureIsShownAsAnErrorAndTheNewValueStays) {
     write_text(fixture.dir / "launcher.json", "{}");
     std::filesystem::path blocked =
         c.read_only == "config.ini" ? fixture.game / "config.ini" : fixture.dir / "launcher.json";
-    ::chmod(blocked.c_str(), 0444);
+    std::filesystem::permissions(blocked, std::filesystem::perms(0444));
     LauncherApp app = fixture.create();
     app.adjust_setting(1, +1);
     app.save_settings();
@@ -72,10 +74,10 @@ TEST(SavePrefsAfterToggle, OnlyAFailureChangesTheStatusLine) {
   EXPECT_FALSE(app.status_is_error);
   EXPECT_EQ(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher, true);
 
-  ::chmod((fixture.dir / "launcher.json").c_str(), 0444);
+  std::filesystem::permissions(fixture.dir / "launcher.json", std::filesystem::perms(0444));
   app.prefs.skip_launcher = false;
   app.save_prefs_after_toggle();
-  EXPECT_EQ(app.status, "Failed saving launcher.json: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving launcher.json: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
   EXPECT_FALSE(app.prefs.skip_launcher);
   EXPECT_EQ(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher, true);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "app_fixture.h"
 #include "config/ini_document.h"
@@ -127,14 +129,15 @@ TEST_F(SettingsPage, AnArrowFocusesItsRowStepsTheValueAndSavesAtOnce) {
 
 TEST_F(SettingsPage, AFailedSaveShowsItsErrorWithTheNewValueOnScreen) {
   write_text(fixture.game / "config.ini", "[Graphics]\r\nFsrMode=0\r\n");
-  ::chmod((fixture.game / "config.ini").c_str(), 0444);
+  std::filesystem::permissions(fixture.game / "config.ini", std::filesystem::perms(0444));
   click_arrow("AMD FSR 3.1 Mode", "\u25C0");
-  EXPECT_EQ(app.status, "Failed saving config.ini: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving config.ini: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
   EXPECT_EQ(row_line(window.probe(), "AMD FSR 3.1 Mode"),
             "AMD FSR 3.1 Mode \u25C0 Ultra Perf (3.0x) \u25B6");
-  EXPECT_EQ(window.probe().only("Failed saving config.ini: Permission denied (os error 13)").colour,
-            rgb(0xf87171));
+  EXPECT_EQ(
+      window.probe().only("Failed saving config.ini: " + testing::access_denied_text()).colour,
+      rgb(0xf87171));
   EXPECT_FALSE(std::filesystem::exists(fixture.dir / "launcher.json"));
 }
 
@@ -145,9 +148,9 @@ TEST_F(SettingsPage, TheSaveButtonWritesBothFilesOrSaysWhichFailed) {
   EXPECT_TRUE(std::filesystem::exists(fixture.dir / "launcher.json"));
   EXPECT_EQ(app.focus, 0u);
 
-  ::chmod((fixture.dir / "launcher.json").c_str(), 0444);
+  std::filesystem::permissions(fixture.dir / "launcher.json", std::filesystem::perms(0444));
   window.click(app, "Save to config.ini");
-  EXPECT_EQ(app.status, "Failed saving launcher.json: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving launcher.json: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
 }
 

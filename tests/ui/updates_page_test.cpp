@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "app_fixture.h"
 #include "page_window.h"
@@ -159,14 +161,14 @@ TEST_F(UpdatesPage, TheDirectBootCheckBoxSavesLauncherJsonAtOnce) {
   EXPECT_TRUE(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher);
 
   // A launcher.json that cannot be written: the box still turns, the error shows.
-  ::chmod((fixture.dir / "launcher.json").c_str(), 0444);
+  std::filesystem::permissions(fixture.dir / "launcher.json", std::filesystem::perms(0444));
   window.click_at(app, check_box());
   EXPECT_FALSE(app.prefs.skip_launcher);
-  EXPECT_EQ(app.status, "Failed saving launcher.json: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving launcher.json: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
   EXPECT_TRUE(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher);
   EXPECT_EQ(
-      window.probe().only("Failed saving launcher.json: Permission denied (os error 13)").colour,
+      window.probe().only("Failed saving launcher.json: " + testing::access_denied_text()).colour,
       rgb(0xf87171));
 }
 

@@ -24,7 +24,7 @@ TEST(SafeRelativePath, NormalisesNamesThatStayInsideTheFolder) {
       {"1:/x.dll", "1:/x.dll"},  // drives are letters
   };
   for (const Case& c : cases) {
-    std::optional<std::filesystem::path> path = safe_relative_path(c.name);
+    std::optional<std::filesystem::path> path = safe_relative_path(c.name, PathRules::Posix);
     ASSERT_TRUE(path) << c.name;
     EXPECT_EQ(path->generic_string(), c.expected) << c.name;
   }
@@ -51,6 +51,50 @@ TEST(SafeRelativePath, RejectsNamesThatLeaveOrReplaceTheFolder) {
   };
   for (const std::string& name : names) {
     EXPECT_FALSE(safe_relative_path(name)) << "accepted " << name;
+  }
+}
+
+// Names that only Windows makes dangerous: refused under its rules on every build, so both
+// rule sets are tested wherever the tests run, and kept as plain names under POSIX rules.
+TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames) {
+  const char* names[] = {
+      "bin/C:x.dll",        // drive-relative below the top
+      "1:/x.dll",           // not a drive, but a stream of a file named 1
+      "readme.txt:hidden",  // an alternate data stream of readme.txt
+      "bin/game.dll:evil",  // a stream of an existing file
+      "CON",
+      "con",
+      "Con.txt",
+      "bin/aux.txt",
+      "NUL.tar.gz",
+      "prn",
+      "COM1",
+      "com9.log",
+      "LPT1",
+      "lpt0",
+      "COM0",
+      "CON .txt",
+      "LpT\xC2\xB9",
+      "bin/COM\xC2\xB3.dll",
+      "trailing.",  // saved as "trailing"
+      "trailing ",  // saved as "trailing"
+      "dir./x.dll",
+      "dir /x.dll",
+      "...",
+  };
+  for (const char* name : names) {
+    EXPECT_FALSE(safe_relative_path(name, PathRules::Windows)) << "accepted " << name;
+    std::optional<std::filesystem::path> posix = safe_relative_path(name, PathRules::Posix);
+    ASSERT_TRUE(posix) << "refused under POSIX rules: " << name;
+  }
+  // Near misses stay ordinary names under both rules.
+  for (const char* name : {"CONSOLE.txt", "bin/auxiliary.dll", "COM10", "LPT", "com1x", "NULL",
+                           "a.b/c", ".hidden", "my con.txt", "LPT\xC2\xB4"}) {
+    for (PathRules rules : {PathRules::Windows, PathRules::Posix}) {
+      std::optional<std::filesystem::path> path = safe_relative_path(name, rules);
+      ASSERT_TRUE(path) << name;
+      EXPECT_EQ(path->generic_string(), name);
+    }
   }
 }
 

@@ -255,23 +255,25 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   write_text(game / "plain-file", "not a folder");
   Result<void> no_folder = download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr);
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
 
   std::filesystem::create_directory(game / "blocked.download.tmp");
   Result<void> no_temporary = download_artifact(url, game / "blocked.zip", "", nullptr);
   ASSERT_FALSE(no_temporary);
   EXPECT_EQ(no_temporary.error(), "Cannot create " + (game / "blocked.download.tmp").string() +
-                                      ": Is a directory (os error 21)");
+                                      ": " + testing::is_a_directory_text());
 
+#if !defined(_WIN32)  // a full disk is shown through /dev/full, which Windows lacks
   std::filesystem::create_symlink("/dev/full", game / "full.download.tmp");
   Result<void> no_space = download_artifact(url, game / "full.zip", "", nullptr);
   ASSERT_FALSE(no_space);
   EXPECT_EQ(no_space.error(), "Write error: No space left on device (os error 28)");
+#endif
 
   write_text(game / "taken" / "inside", "a folder where the file should go");
   Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
   ASSERT_FALSE(no_rename);
-  EXPECT_EQ(no_rename.error(), "Rename failed: Is a directory (os error 21)");
+  EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
   EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
 }
 
@@ -294,6 +296,9 @@ TEST(DownloadTempPath, ReplacesOnlyTheLastExtension) {
 }
 
 TEST_F(DownloadArtifact, APathThatIsNotUtf8IsShownInTheDisplayForm) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names are always text";
+#endif
   TestServer server(ServedRoutes{{.path = "/body", .body = "data"}});
   TempDir game;
   std::filesystem::path folder = game / "caf\xE9";

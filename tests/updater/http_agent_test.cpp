@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
+#include "support/scoped_environment.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 
@@ -21,24 +23,12 @@ using testing::TestServer;
 class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& variables) {
-    for (const auto& [name, value] : variables) {
-      const char* old = std::getenv(name.c_str());
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
+    for (const auto& [name, value] : variables)
+      saved_.push_back(std::make_unique<testing::ScopedEnvironment>(name, value));
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<std::unique_ptr<testing::ScopedEnvironment>> saved_;
 };
 
 // Proxies that lead nowhere: a client that used one would fail.

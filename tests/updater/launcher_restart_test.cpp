@@ -26,6 +26,11 @@ const std::filesystem::path kProbe = VELLOMAR_RESTART_PROBE;
 // A "new launcher" that records its arguments (NUL-terminated), folder and one variable of
 // its environment, and says on standard output that it ran.
 std::filesystem::path write_new_launcher(const TempDir& dir) {
+#if defined(_WIN32)
+  auto program = dir / "new-launcher.exe";
+  std::filesystem::copy_file(VELLOMAR_RECORD_ARGUMENTS, program);
+  return program;
+#else
   auto script = dir / "new-launcher";
   write_text(script,
              "#!/bin/sh\n"
@@ -35,6 +40,7 @@ std::filesystem::path write_new_launcher(const TempDir& dir) {
              "echo \"restarted with $# arguments\"\n");
   ::chmod(script.c_str(), 0755);
   return script;
+#endif
 }
 
 TEST(RestartLauncher, StartsTheNewBuildWithTheSameArgumentsFolderAndStreams) {
@@ -52,7 +58,8 @@ TEST(RestartLauncher, StartsTheNewBuildWithTheSameArgumentsFolderAndStreams) {
     RunOptions options;
     options.working_dir = dir / "work";
     options.environment = {{"VELLOMAR_PROBE_TARGET", write_new_launcher(dir).string()},
-                           {"RECORD_TO", (dir / "record").string()}};
+                           {"RECORD_TO", (dir / "record").string()},
+                           {"RECORD_SAYS", "restarted with {n} arguments"}};
     // The new launcher inherits the probe's output pipes, so this returns once it has run.
     vellomar::testing::ProgramRun run = run_program(kProbe, arguments, options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -92,6 +99,9 @@ std::optional<vellomar::testing::ProgramRun> run_probe_in_namespace(
 }
 
 TEST(RestartLauncher, StartsNothingWhenItCannotReadItsOwnArguments) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "takes the arguments away through a POSIX shell";
+#endif
   // Started without them, the new launcher would take another mode (the window instead of a
   // direct boot), so no start at all is the safer failure.
   for (bool hide_proc : {false, true}) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -39,7 +37,7 @@ TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
     write_text(new_build, "new build");
     // A read-only backup from an earlier update, which a plain replacing move refuses.
     write_text(dir / c.backup, "build from an earlier update");
-    ::chmod((dir / c.backup).c_str(), 0444);
+    std::filesystem::permissions(dir / c.backup, std::filesystem::perms(0444));
 
     Result<void> swapped = swap_launcher_executable(new_build, executable);
     ASSERT_TRUE(swapped) << swapped.error();
@@ -63,7 +61,7 @@ TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   Result<void> swapped = swap_launcher_executable(new_build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(),
-            "Failed staging running launcher backup: Is a directory (os error 21)");
+            "Failed staging running launcher backup: " + testing::is_a_directory_text());
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(read_text(new_build), "new build");
 }
@@ -75,8 +73,7 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   // The new build has gone missing between the download and the swap.
   Result<void> swapped = swap_launcher_executable(dir / ".vellomar-launcher.new", executable);
   ASSERT_FALSE(swapped);
-  EXPECT_EQ(swapped.error(),
-            "Failed installing updated launcher: No such file or directory (os error 2)");
+  EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.exe"});
 }

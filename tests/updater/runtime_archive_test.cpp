@@ -247,7 +247,7 @@ TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
   RecordingSink sink;
   Result<void> result = extract_runtime_archive(root / kArchiveName, root.path(), sink);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(result.error(), testing::not_found_text());
   expect_fractions(sink.fractions(), {0.78f});
 }
 
@@ -256,7 +256,7 @@ TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
   write_text(install.game / "Burnout_PC.exe" / "inside.txt", "kept");
   Result<void> result = install.extract();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(result.error(), testing::is_a_directory_text());
   EXPECT_EQ(read_text(install.game / "Burnout_PC.exe" / "inside.txt"), "kept");
   EXPECT_TRUE(std::filesystem::exists(install.archive));
   EXPECT_FALSE(std::filesystem::exists(install.game / "bin"));
@@ -280,6 +280,9 @@ std::filesystem::perms permissions_of(const std::filesystem::path& path) {
 }
 
 TEST(ExtractRuntimeArchive, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheArchives) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows files carry no Unix permission bits";
+#endif
   ScopedUmask mask(027);
   Installation install("permissions.zip");
   write_text(install.game / "Burnout_PC.exe", "previous release");
@@ -361,6 +364,9 @@ TEST(ExtractRuntimeArchive, AFaultyEntryAmongManyLeavesEverythingBeforeItAndNoth
 }
 
 TEST(ExtractRuntimeArchive, EntriesSharingATargetOrAStagingNameLandInArchiveOrder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "its names differ only in letter case, which Windows file names ignore";
+#endif
   // a.txt, pack.dat and pack.bin (both staged as pack.new.tmp), A.TXT, a.txt again.
   Installation install("same_names.zip");
   Result<void> result = install.extract();
@@ -394,7 +400,7 @@ TEST(ExtractRuntimeArchive, AFileInsideAnEarlierFileFailsWithoutAStrayFolder) {
   Installation install("file_then_inside.zip");
   Result<void> result = install.extract();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(result.error(), testing::not_a_directory_text());
   std::map<std::string, std::string> tree = tree_of(install.root.path());
   std::map<std::string, std::string> expected = {
       {"game", kFolder},

@@ -122,7 +122,7 @@ TEST(RuntimeUpdateWorker, AFailureStillEndsWithTheFinalMessage) {
   ASSERT_EQ(messages.size(), 1u);
   const RuntimeDone* done = std::get_if<RuntimeDone>(&messages.back());
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->result.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(done->result.error(), testing::not_a_directory_text());
 
   // The download fails after the first report.
   messages = messages_of(run_runtime_update_worker,

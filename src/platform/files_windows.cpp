@@ -1,0 +1,117 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/handle_io_windows.h"
+#include "platform/os_error.h"
+
+namespace vellomar::platform {
+namespace {
+
+DWORD attributes_of(const std::filesystem::path& path) {
+  return ::GetFileAttributesW(wide_path(path).c_str());
+}
+
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit) {
+  HANDLE handle =
+      ::CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  std::string contents;
+  char buffer[65536];
+  while (true) {
+    if (contents.size() > size_limit) {
+      ::CloseHandle(handle);
+      return fail("File too large: more than " + std::to_string(size_limit) + " bytes");
+    }
+    // One byte beyond the limit is enough to know the file is too large.
+    uint64_t room = size_limit - contents.size();
+    DWORD wanted = room >= sizeof buffer ? DWORD{sizeof buffer} : static_cast<DWORD>(room) + 1;
+    DWORD count = 0;
+    if (!::ReadFile(handle, buffer, wanted, &count, nullptr)) {
+      std::string error = last_os_error_text();
+      ::CloseHandle(handle);
+      return fail(error);
+    }
+    if (count == 0) break;
+    contents.append(buffer, count);
+  }
+  ::CloseHandle(handle);
+  return contents;
+}
+
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  DWORD existing = attributes_of(path);
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return fail(os_error_text(ERROR_ACCESS_DENIED));
+  }
+
+  Result<TemporaryHandle> created = create_temporary_beside(path);
+  if (!created) return fail(created.error());
+  HANDLE handle = created->handle;
+  std::wstring temporary = wide_path(created->name);
+
+  auto abandon = [&](std::string error) -> Result<void> {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    ::DeleteFileW(temporary.c_str());
+    return fail(std::move(error));
+  };
+  if (Result<void> written = write_to_handle(handle, bytes); !written)
+    return abandon(written.error());
+  if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
+  if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
+    return abandon(last_os_error_text());
+  if (!::MoveFileExW(temporary.c_str(), wide_path(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return abandon(last_os_error_text());
+  }
+  return {};
+}
+
+// Windows refuses to replace a read-only file; the check is made here as well, as not every
+// implementation of the call (Wine's) does.
+Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (is_read_only(to) && !platform::is_directory(to))
+    return fail(os_error_text(ERROR_ACCESS_DENIED));
+  if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return fail(last_os_error_text());
+  return {};
+}
+
+// A read-only file goes as well, as it does on POSIX systems, where only the folder's
+// permissions matter: its mark is taken off first.
+Result<void> remove_file(const std::filesystem::path& path) {
+  std::wstring name = wide_path(path);
+  if (::DeleteFileW(name.c_str())) return {};
+  std::string error = last_os_error_text();
+  DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return fail(error);
+  }
+  if (!::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+    return fail(error);
+  if (::DeleteFileW(name.c_str())) return {};
+  error = last_os_error_text();
+  ::SetFileAttributesW(name.c_str(), attributes);  // still there: it stays protected
+  return fail(error);
+}
+
+bool is_directory(const std::filesystem::path& path) {
+  DWORD attributes = attributes_of(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_read_only(const std::filesystem::path& path) {
+  DWORD attributes = attributes_of(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace vellomar::platform
