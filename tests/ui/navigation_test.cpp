@@ -4,7 +4,6 @@
 #include "ui/navigation.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -248,13 +247,13 @@ TEST(PageNavigation, SelectAndTheStepsRunTheFocusedRowsAction) {
 TEST(PageNavigation, SelectOnProfilesKeepsTheSaveErrorInsteadOfClaimingTheSlot) {
   AppFixture fixture;
   write_text(fixture.game / "config.ini", "[Profile]\r\nSaveSlot=1\r\n");
-  ::chmod((fixture.game / "config.ini").c_str(), 0444);
+  std::filesystem::permissions(fixture.game / "config.ini", std::filesystem::perms(0444));
   LauncherApp app = idle_app(fixture);
   app.tab = Tab::PROFILES;
   app.focus = 2;
   apply(app, {A::Select});
   EXPECT_EQ(app.game_config.save_slot, 3u);  // chosen in memory
-  EXPECT_EQ(app.status, "Failed saving config.ini: Permission denied (os error 13)");
+  EXPECT_EQ(app.status, "Failed saving config.ini: " + testing::access_denied_text());
   EXPECT_TRUE(app.status_is_error);
   EXPECT_EQ(read_text(fixture.game / "config.ini"), "[Profile]\r\nSaveSlot=1\r\n");
 }
