@@ -1,6 +1,7 @@
 // The per-frame operation of the window.
 
 #include "ui/launcher_app.h"
+#include "ui/navigation.h"
 
 namespace vellomar {
 
@@ -15,7 +16,7 @@ void LauncherApp::update_frame(FrameContext& frame) {
   // screen while nobody touches the window.
   frame.request_repaint_after(kRepaintInterval);
   handle_worker_messages(frame);
-  // Gamepad and keyboard navigation join here, between the messages and the drawing.
+  apply_navigation_actions(*this, gather_navigation_actions(*this, frame), frame);
   draw_window(frame);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "platform/gamepad_axis.h"
 #include "platform/process.h"
 
 namespace vellomar {
@@ -42,6 +43,9 @@ Result<GamepadContext> GamepadContext::open() {
   } else {
     SDL_ResetHint(SDL_HINT_GAMECONTROLLERCONFIG);
   }
+  // A pad is often used with the window in the background: its events must arrive while the
+  // window does not have the keyboard focus too. Read when the subsystem starts.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     return fail(std::string("Gamepad support unavailable: ") + SDL_GetError());
 
@@ -82,7 +86,15 @@ std::optional<GamepadEvent> GamepadContext::next_event(std::deque<GamepadEvent>&
         known = true;
       }
       if (!known) pads_.push_back(std::move(*pad));
+    } else if (event.kind == GamepadEvent::Kind::AxisChanged) {
+      float& reported = reported_axes_[{event.pad, event.axis}];
+      std::optional<float> value = platform::filter_axis(event.value, reported);
+      if (!value) continue;
+      reported = *value;
+      event.value = *value;
     } else if (event.kind == GamepadEvent::Kind::Disconnected) {
+      std::erase_if(reported_axes_,
+                    [&](const auto& entry) { return entry.first.first == event.pad; });
       for (KnownGamepad& seen : pads_)
         if (seen.id == event.pad) seen.connected = false;
       if (facility_) {
@@ -128,12 +140,6 @@ GamepadButton button_from_sdl(uint8_t button) {
   }
 }
 
-// SDL's axes run -32768..32767 with down positive; ours run -1..1 with up positive.
-float axis_value(int16_t raw, bool vertical) {
-  float value = raw < 0 ? raw / 32768.0f : raw / 32767.0f;
-  return vertical ? -value : value;
-}
-
 }  // namespace
 
 std::optional<GamepadEvent> gamepad_event_from_sdl(const SDL_Event& event) {
@@ -159,13 +165,13 @@ std::optional<GamepadEvent> gamepad_event_from_sdl(const SDL_Event& event) {
       out.pad = event.caxis.which;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         out.axis = GamepadAxis::LeftStickX;
-        out.value = axis_value(event.caxis.value, false);
+        out.value = platform::scale_axis(event.caxis.value, platform::AxisOrientation::Horizontal);
       } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
         out.axis = GamepadAxis::LeftStickY;
-        out.value = axis_value(event.caxis.value, true);
+        out.value = platform::scale_axis(event.caxis.value, platform::AxisOrientation::Vertical);
       } else {
         out.axis = GamepadAxis::Other;
-        out.value = axis_value(event.caxis.value, false);
+        out.value = platform::scale_axis(event.caxis.value, platform::AxisOrientation::Horizontal);
       }
       return out;
     case SDL_CONTROLLERDEVICEREMAPPED:

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -69,7 +71,8 @@ class GamepadContext {
   static GamepadContext with_pads(std::vector<KnownGamepad> pads);
 
   // Takes the next event from the frame's queue, keeping `pads` current on connections and
-  // disconnections; nothing when the queue is empty.
+  // disconnections; nothing when the queue is empty. Axis values within the dead zone come
+  // out as 0, and an axis change too small to matter is dropped (platform/gamepad_axis.h).
   std::optional<GamepadEvent> next_event(std::deque<GamepadEvent>& queue);
 
   const KnownGamepad* find(int32_t id) const;
@@ -80,6 +83,8 @@ class GamepadContext {
 
   std::shared_ptr<Facility> facility_;  // absent in a test context
   std::vector<KnownGamepad> pads_;
+  // The value last reported for each pad's axis, against which small changes are dropped.
+  std::map<std::pair<int32_t, GamepadAxis>, float> reported_axes_;
 };
 
 // The event an SDL event stands for, when it is a game-controller event.

@@ -111,6 +111,8 @@ void LauncherApp::draw_keyboard(std::optional<std::string>& clicked_key) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
   ImGui::TextUnformatted("Type with PC keyboard or navigate with D-Pad/Stick + A/Cross:");
   add_space(6);
+  // Whoever opens the editor from the keyboard expects to type at once.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   draw_name_field(name_editor);
   add_space(10);
   for (uint64_t row = 0; row < kKeyboardRowCount; ++row) {

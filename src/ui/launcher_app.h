@@ -17,6 +17,7 @@
 #include "config/save_slots.h"
 #include "main/app_start_args.h"
 #include "main/restart_request.h"
+#include "platform/monotonic_clock.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
 #include "ui/slot_requests.h"
@@ -91,6 +92,8 @@ struct LauncherApp {
 
   // How worker threads are started; tests put their own in.
   WorkerThreadStarter start_thread;
+  // The monotonic clock that times the held-direction repeat; tests step their own.
+  std::function<platform::MonotonicInstant()> monotonic_clock = platform::monotonic_now;
   // The job whose channel `worker_rx` is.
   WorkerJob running_job = WorkerJob::None;
 

@@ -132,9 +132,6 @@ bool take_event(const SDL_Event& event, SDL_Window* window, FrameContext& frame,
 
 Result<void> run_window(const WindowOptions& options, const AppCreator& create) {
   WindowResources resources;
-  // Game controllers are opened by the application; their events must arrive while the window
-  // is not focused too, as a pad is often used with the window in the background.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return sdl_failure();
   resources.sdl = true;
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/frame_context.h"
+#include "ui/launcher_app.h"
+#include "ui/nav_action.h"
+
+namespace vellomar {
+
+// Focusable rows of each page.
+uint64_t page_row_count(Tab tab);
+
+// The frame's navigation actions: the gamepad's first (only with a gamepad context), then the
+// keyboard's.
+NavActions gather_navigation_actions(LauncherApp& app, FrameContext& frame);
+
+// Applies one action to the delete confirmation when one is pending, else to the on-screen
+// keyboard when the licence-name editor is open, else to the focused row of the current page.
+// An action that means nothing there is dropped.
+void apply_navigation_action(LauncherApp& app, NavAction action, FrameContext& frame);
+
+// Applies the actions in order, each against the state the previous ones left.
+void apply_navigation_actions(LauncherApp& app, const NavActions& actions, FrameContext& frame);
+
+}  // namespace vellomar

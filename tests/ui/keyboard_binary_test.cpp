@@ -1,0 +1,146 @@
+// The real launcher window on a virtual display of the test's own, driven by key presses
+// alone: no mouse click, no gamepad. What the keys did is read from the files they wrote.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/game_config.h"
+#include "config/launcher_prefs.h"
+#include "config/save_slots.h"
+#include "support/background_program.h"
+#include "support/fake_game.h"
+#include "support/test_support.h"
+#include "support/virtual_display.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProgram;
+using testing::TempDir;
+using testing::VirtualDisplay;
+using testing::write_text;
+
+// Waits until `done` holds, looking every 50 ms; false when 20 s pass first.
+bool eventually(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The launcher on its own display, with the recording stand-in game in its game folder. The
+// manifest address refuses connections, so the start-up check ends at once, offline.
+struct KeyboardDrivenWindow {
+  TempDir dir;
+  std::filesystem::path bin = dir / "bin";
+  std::filesystem::path game = dir / "game";
+  VirtualDisplay display;
+  std::unique_ptr<BackgroundProgram> program;
+  std::string window_id;
+
+  KeyboardDrivenWindow() {
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(game);
+    testing::install_fake_game(game);
+    std::filesystem::path launcher = testing::install_launcher_copy(bin);
+    write_text(bin / "launcher.json",
+               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
+    // Mesa's software OpenGL leaves allocations behind that no suppression can name, so the
+    // window process runs without the leak check in sanitized builds, as the other window
+    // tests do; the navigation code is leak-checked in-process by the headless tests.
+    testing::RunOptions options{
+        .working_dir = dir.path(),
+        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    program = std::make_unique<BackgroundProgram>(
+        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
+    std::optional<testing::WindowGeometry> window =
+        display.wait_for_window("Vellomar Launcher", 30s);
+    if (!window) throw std::runtime_error("the window did not appear");
+    // Keys are only sent once the window draws its frames (the header's fill is on screen).
+    bool drawn = eventually(
+        [&] { return display.screenshot().pixel(window->x + 5, window->y + 5) == 0x101520; });
+    if (!drawn) throw std::runtime_error("the window drew no frame");
+    window_id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
+    window_id = window_id.substr(0, window_id.find('\n'));
+    // Without a window manager nobody gives the window the keyboard: the test does, and makes
+    // sure it took.
+    bool focused = eventually([&] {
+      xdotool({"windowfocus", window_id});
+      std::string focus = xdotool({"getwindowfocus"}).out;
+      return focus.substr(0, focus.find('\n')) == window_id;
+    });
+    if (!focused) throw std::runtime_error("the window did not take the keyboard");
+  }
+  ~KeyboardDrivenWindow() {
+    if (program) program->signal_and_wait(SIGTERM, 20s);
+  }
+
+  testing::ProgramRun xdotool(const std::vector<std::string>& args) const {
+    return testing::run_program("/usr/bin/xdotool", args,
+                                {.environment = {{"DISPLAY", display.name()}}});
+  }
+
+  // Presses and releases the keys one after another, as a user would.
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"key", "--delay", "120"};
+    args.insert(args.end(), names.begin(), names.end());
+    testing::ProgramRun run = xdotool(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+};
+
+TEST(KeyboardOnlyWindow, StepsASettingTypesALicenceNameAndStartsTheGame) {
+  KeyboardDrivenWindow launcher;
+
+  // E twice: PLAY, PROFILES, SETTINGS. Down to the sharpness row, Right steps it up and saves
+  // at once; Enter steps it again.
+  launcher.keys({"e", "e", "Down", "Right"});
+  EXPECT_TRUE(eventually([&] { return load_game_config(launcher.game).fsr_sharpness == 60; }));
+  launcher.keys({"Return"});
+  EXPECT_TRUE(eventually([&] { return load_game_config(launcher.game).fsr_sharpness == 70; }));
+  EXPECT_TRUE(std::filesystem::exists(launcher.bin / "launcher.json"));
+
+  // Q back to PROFILES, down to the third slot, F2 opens its editor; the typed letters (two of
+  // them tab keys elsewhere) land in the name, and Enter saves it.
+  launcher.keys({"q", "Down", "Down", "F2"});
+  launcher.keys({"q", "u", "e", "e", "n", "Return"});
+  std::filesystem::path slot_ini = slot_folder(launcher.game, 3) / "slot.ini";
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(slot_ini); }));
+  EXPECT_EQ(testing::read_text(slot_ini), "[Slot]\r\nId=3\r\nLicenseName=queen\r\n");
+  GameConfig config = load_game_config(launcher.game);
+  EXPECT_EQ(config.save_slot, 1u);  // renaming a slot does not choose it
+  EXPECT_EQ(config.fsr_sharpness, 70);
+
+  // F5 starts the game; the window closes and the launcher ends well. (A press that arrives
+  // while the start-up check still runs does nothing, so it is repeated until it acts.)
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+    launcher.keys({"F5"});
+    status = launcher.program->wait_for_exit(1s);
+  }
+  std::string err;  // what the launcher said, for a failure message
+  if (status != 0) launcher.program->wait_for_line([](std::string_view) { return false; }, 2s);
+  for (const std::string& line : launcher.program->lines())
+    err += line + "\n";
+  ASSERT_EQ(status, 0) << err;
+  launcher.program.reset();
+  std::optional<testing::GameRun> run;
+  EXPECT_TRUE(
+      eventually([&] { return (run = testing::recorded_game_run(launcher.game)).has_value(); }));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "1"}));
+}
+
+}  // namespace
+}  // namespace vellomar
