@@ -126,7 +126,8 @@ TEST(LaunchGame, SetsAssertContinueOnlyWhenTheLauncherHasNoTextForIt) {
     ScopedEnvironment variable("BRN_ASSERT_CONTINUE", c.launcher_value);
     TempDir dir;
     install_fake_game(dir.path());
-    ASSERT_TRUE(launch_game({.game_dir = dir.path()}, true));
+    Result<void> launched = launch_game({.game_dir = dir.path()}, true);
+    ASSERT_TRUE(launched) << launched.error();
     std::optional<GameRun> run = recorded_game_run(dir.path());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->assert_continue, c.game_sees) << c.launcher_value.value_or("(unset)");
