@@ -21,15 +21,6 @@ Result<std::filesystem::path> current_directory() {
   return path;
 }
 
-std::filesystem::path launcher_folder() {
-  if (auto executable = current_executable_path()) {
-    std::filesystem::path folder = executable->parent_path();
-    if (!folder.empty()) return folder;
-  }
-  if (auto here = current_directory()) return *here;
-  return ".";
-}
-
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i)

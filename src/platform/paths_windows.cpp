@@ -50,15 +50,6 @@ Result<std::filesystem::path> current_directory() {
   return std::filesystem::path(buffer);
 }
 
-std::filesystem::path launcher_folder() {
-  if (auto executable = current_executable_path()) {
-    std::filesystem::path folder = executable->parent_path();
-    if (!folder.empty()) return folder;
-  }
-  if (auto here = current_directory()) return *here;
-  return ".";
-}
-
 // main's argv holds the command line in the machine's ANSI code page, which cannot hold
 // every name; the UTF-16 command line can.
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
