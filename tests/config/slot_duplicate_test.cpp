@@ -19,7 +19,7 @@ namespace {
 
 using testing::names_in;
 using testing::read_text;
-using testing::run_in_child;
+using testing::run_with_file_size_limit;
 using testing::run_without_privileges;
 using testing::TempDir;
 using testing::write_text;
@@ -80,12 +80,7 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
     return run_without_privileges(work);
   };
   auto size_limited = [](std::function<std::string()> work) {
-    return run_in_child([&] {
-      ::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{4096, 4096};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-      return work();
-    });
+    return run_with_file_size_limit(4096, work);
   };
   const std::vector<std::string> untouched = {"Profile.ext.sav", "slot.ini"};
 

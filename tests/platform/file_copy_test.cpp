@@ -19,7 +19,7 @@ namespace {
 
 using vellomar::testing::names_in;
 using vellomar::testing::read_text;
-using vellomar::testing::run_in_child;
+using vellomar::testing::run_with_file_size_limit;
 using vellomar::testing::run_without_privileges;
 using vellomar::testing::TempDir;
 using vellomar::testing::write_text;
@@ -69,12 +69,7 @@ TEST(CopyFileAtomic, AFailedCopyKeepsTheOldTargetAndLeavesNothingBehind) {
   };
   // A file-size limit below the source's size: the system refuses the write half-way.
   auto size_limited = [](std::function<std::string()> work) {
-    return run_in_child([&] {
-      ::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{65536, 65536};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-      return work();
-    });
+    return run_with_file_size_limit(65536, work);
   };
   std::string big_save(1 << 20, 's');
 

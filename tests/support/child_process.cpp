@@ -1,5 +1,8 @@
 #include "support/child_process.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,15 @@ std::string run_in_child(const std::function<std::string()>& work) {
   ::waitpid(child, &status, 0);
   if (answer.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return "child failed";
   return answer;
+}
+
+std::string run_with_file_size_limit(uint64_t bytes, const std::function<std::string()>& work) {
+  return run_in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    return work();
+  });
 }
 
 }  // namespace vellomar::testing
