@@ -14,9 +14,11 @@ namespace vellomar::testing {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Tests make files read-only; give write access back so everything can go.
+  // Tests make files read-only; give write access back so everything can go. An entry that
+  // cannot be looked at ends the walk: the iterator does not move past a failed step, so
+  // going on would repeat it for ever.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+       !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
