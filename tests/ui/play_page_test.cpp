@@ -251,8 +251,8 @@ struct RuntimeServer {
     write_text(dir / "src" / "README", "Vellomar runtime\n");
     testing::RunOptions in_src{.working_dir = dir / "src"};
     // zip is a Linux program: under Wine it needs the archive's Unix path.
-    EXPECT_EQ(testing::run_program("/usr/bin/zip",
-                                   {"-q", testing::host_path(dir / "runtime.zip"), "README"}, in_src)
+    EXPECT_EQ(testing::run_program(
+                  "/usr/bin/zip", {"-q", testing::host_path(dir / "runtime.zip"), "README"}, in_src)
                   .exit_code,
               0);
     server = std::make_unique<testing::TestServer>(testing::ServedRoutes{
