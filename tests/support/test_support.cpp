@@ -94,6 +94,19 @@ std::string not_a_program_text() {
 }
 #endif
 
+bool lone_surrogate_names_work() {
+#if defined(_WIN32)
+  static const bool work = [] {
+    TempDir dir;
+    std::error_code error;
+    return std::filesystem::create_directory(dir / std::wstring{L'x', wchar_t(0xD800)}, error);
+  }();
+  return work;
+#else
+  return true;
+#endif
+}
+
 std::string upper(std::string text) {
   for (char& c : text)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
