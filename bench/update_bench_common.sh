@@ -130,6 +130,10 @@ wall_seconds() {
   sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
     awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'
 }
+# Seconds of CPU, user and system together, from a GNU time -v report.
+cpu_seconds() {
+  awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' "$1"
+}
 peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 # "median min max" of the numbers on standard input.
 spread() {

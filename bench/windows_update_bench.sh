@@ -11,8 +11,9 @@
 # ratio with that round's Wine start-up taken off the Windows time. A round counts only when
 # both game folders hold the same files byte for byte (diff -r) and the same installed runtime
 # record (its installation time aside). The summary shows the median, minimum and maximum of
-# the times and ratios, the peak resident memory of both updates (GNU time; the Windows one is
-# Wine's process with the program in it) and the load average before and after each size.
+# the times and ratios, each side's CPU time (user and system) and peak resident memory (GNU
+# time; on the Windows side that is Wine's process with the program in it, the Wine server's
+# own work not included) and the load average before and after each size.
 #
 # Wine runs in a prefix of the benchmark's own under /tmp, made once per run (its set-up time is
 # printed) and removed at the end. Its server is kept running between the rounds (wineserver
@@ -129,7 +130,7 @@ for size in $sizes; do
   same_installation || { echo "the warm-up installations differ" >&2; exit 1; }
   rm -rf "$work/side"
 
-  declare -A times=() times_all=() peaks=()
+  declare -A times=() times_all=() peaks=() cpu_all=()
   ratios="" net_ratios=""
   for round in $(seq 1 "$rounds"); do
     # Rotate the order so that no side always meets the same cache and writeback state.
@@ -152,6 +153,7 @@ for size in $sizes; do
     for side in "${sides[@]}"; do
       times_all[$side]+="${times[$side]} "
       peaks[$side]+="$(peak_kib "$work/$side.time") "
+      cpu_all[$side]+="$(cpu_seconds "$work/$side.time") "
     done
     printf '%s  windows / linux %.2f, without the Wine start %.2f  (trees identical)\n' \
       "$line" "$ratio" "$net_ratio" >&2
@@ -163,14 +165,15 @@ for size in $sizes; do
   for side in "${sides[@]}"; do
     read -r t_median t_min t_max <<<"$(printf '%s\n' ${times_all[$side]} | spread)"
     peak="$(printf '%s\n' ${peaks[$side]} | sort -g | tail -n 1)"
-    summary+=("$(printf '  %-10s median %s s (min %s, max %s); peak memory %.1f MiB' \
-      "$side" "$t_median" "$t_min" "$t_max" "$(quotient "$peak" 1024)")")
+    read -r cpu_median _ <<<"$(printf '%s\n' ${cpu_all[$side]} | spread)"
+    summary+=("$(printf '  %-10s median %s s (min %s, max %s); CPU (user + system) median %s s; peak memory %.1f MiB' \
+      "$side" "$t_median" "$t_min" "$t_max" "$cpu_median" "$(quotient "$peak" 1024)")")
   done
   read -r r_median r_min r_max <<<"$(printf '%s\n' $ratios | spread)"
   summary+=("  windows / linux per round: median $r_median, min $r_min, max $r_max")
   read -r r_median r_min r_max <<<"$(printf '%s\n' $net_ratios | spread)"
   summary+=("  (windows - wine-start) / linux per round: median $r_median, min $r_min, max $r_max")
-  unset times times_all peaks
+  unset times times_all peaks cpu_all
 done
 
 echo
