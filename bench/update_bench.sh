@@ -15,6 +15,8 @@
 # each round the launcher's installation is compared byte for byte with every peer's (diff -r,
 # its state file aside). The launcher's peak resident memory comes from GNU time, and the load
 # average is printed before and after each size so that a busy machine shows in the figures.
+# What it shares with windows_update_bench.sh (archives, server, timed runs) is in
+# update_bench_common.sh.
 #
 # Usage: bench/update_bench.sh [options]
 #   --sizes "256 1024"   archive sizes in MiB (default: 256 1024)
