@@ -13,15 +13,18 @@
 namespace vellomar::testing {
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests make files read-only; give write access back so everything can go. An entry that
-  // cannot be looked at ends the walk: the iterator does not move past a failed step, so
-  // going on would repeat it for ever.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+  // Tests make files read-only; give write access back so everything can go. A step of the
+  // walk that fails ends it: the iterator does not move past a failed step, so going on would
+  // repeat it for ever.
+  std::error_code walk_error;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, walk_error);
+       !walk_error && it != std::filesystem::recursive_directory_iterator();
+       it.increment(walk_error)) {
+    std::error_code ignored;
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
+  std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
