@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -77,7 +78,7 @@ class InterruptedUpdate : public ::testing::Test {
     for (const auto& [name, contents] : release_files(2))
       write_text(work_ / "tree" / name, contents);
     testing::ProgramRun zipped = testing::run_program(
-        "/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
+        "/usr/bin/zip", {"-q", "-r", "-X", testing::host_path(work_ / "release2.zip"), "."},
         {.working_dir = work_ / "tree"});
     EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
     archive_size_ = std::filesystem::file_size(work_ / "release2.zip");
@@ -151,7 +152,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheDownloadTheGameFolderIsUntouched) {
         },
         10s);
     ASSERT_TRUE(chunk) << "no download progress";
-    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+    EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
 
   Files files = game_files();
@@ -181,7 +182,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
         },
         10s);
     ASSERT_TRUE(extracting) << "no extraction progress";
-    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+    EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
 
   Files files = game_files();
