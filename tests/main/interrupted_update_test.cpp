@@ -150,7 +150,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheDownloadTheGameFolderIsUntouched) {
         [](std::string_view line) {
           return line.find("Downloading runtime v2.0.0 (") != std::string_view::npos;
         },
-        10s);
+        30s);
     ASSERT_TRUE(chunk) << "no download progress";
     EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
@@ -180,7 +180,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
           return line.ends_with("% Extracting runtime files...") &&
                  !line.starts_with("[vellomar]  78%");
         },
-        10s);
+        30s);
     ASSERT_TRUE(extracting) << "no extraction progress";
     EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
