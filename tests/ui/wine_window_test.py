@@ -18,6 +18,8 @@ Scenarios:
   launcher_update  Install Update on UPDATES swaps in a new launcher build (the
                    record_arguments program); the window closes and the new build starts once
                    with the same arguments
+  close_during_download  Alt+F4 while an armed runtime update downloads ends the program at
+                   once with status 0, leaving no part of the runtime installed
 Screenshots are kept as PNGs in FOLDER when one is given. Exits 0 when every check holds.
 """
 
@@ -305,8 +307,9 @@ def scenario_pages(run, options):
 
 
 def scenario_busy(run, options):
-    # The manifest answers after a pause, so the check is seen running first.
-    server = run.serve({"/latest.json": {"body": manifest(DEAD_URL), "stall_headers": 4}})
+    # The manifest answers after a pause long enough for a slow Wine start to show the
+    # window first, so the check is seen running.
+    server = run.serve({"/latest.json": {"body": manifest(DEAD_URL), "stall_headers": 10}})
     run.write_prefs(server.url("/latest.json"))
     if not run.start():
         return
@@ -387,9 +390,9 @@ def scenario_runtime_update(run, options):
     served = os.path.join(run.work, "runtime.zip")
     with open(served, "wb") as out:
         out.write(archive)
-    # 32 KiB every 0.1 s: a couple of seconds of download to see.
+    # 32 KiB every 0.2 s: about five seconds of download to see.
     files = run.serve({"/runtime.zip": {"body_file": served, "chunk_size": 32768,
-                                        "delay": 0.1}})
+                                        "delay": 0.2}})
     server = run.serve({"/latest.json": {"body": manifest(files.url("/runtime.zip"), digest)}})
     run.write_prefs(server.url("/latest.json"))
     if not run.start():
@@ -469,12 +472,43 @@ def scenario_launcher_update(run, options):
     check(names_in(run.game) == [], "game folder holds %s" % names_in(run.game))
 
 
+def scenario_close_during_download(run, options):
+    _, archive = runtime_archive()
+    served = os.path.join(run.work, "runtime.zip")
+    with open(served, "wb") as out:
+        out.write(archive)
+    # Chunked, 4 KiB every 0.1 s: the download outlasts the test.
+    files = run.serve({"/slow.zip": {"body_file": served, "framing": "chunked",
+                                     "chunk_size": 4096, "delay": 0.1}})
+    server = run.serve({"/latest.json": {"body": manifest(files.url("/slow.zip"))}})
+    # The armed update starts by itself after the check.
+    run.write_prefs(server.url("/latest.json"), auto_update=True)
+    if not run.start():
+        return
+    partial = os.path.join(run.game, ".vellomar-runtime-update.download.tmp")
+    if not check(wait_for_file(partial, 60), "the download did not start"):
+        return
+    run.save(run.screenshot(), "downloading")
+    closing = time.monotonic()
+    status = run.close_with_alt_f4()
+    took = time.monotonic() - closing
+    print("closed in %.1f s, leaving %s in the game folder" % (took, names_in(run.game)))
+    check(status == 0, "exit status after Alt+F4 during the download: %s" % status)
+    check(took < 10, "closing during the download took %.1f s" % took)
+    check(run.output() == "", "output: %r" % run.output())
+    check(not os.path.exists(os.path.join(run.game, ".vellomar-runtime.json")),
+          "a runtime state was recorded")
+    check(not os.path.exists(os.path.join(run.game, "Burnout_PC.exe")),
+          "part of the runtime was installed")
+
+
 SCENARIOS = {
     "frame": scenario_frame,
     "pages": scenario_pages,
     "busy": scenario_busy,
     "runtime_update": scenario_runtime_update,
     "launcher_update": scenario_launcher_update,
+    "close_during_download": scenario_close_during_download,
 }
 
 
