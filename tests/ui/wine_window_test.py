@@ -18,6 +18,8 @@ Scenarios:
   launcher_update  Install Update on UPDATES swaps in a new launcher build (the
                    record_arguments program); the window closes and the new build starts once
                    with the same arguments
+  launcher_update_unstartable  the same with a new build Windows cannot start: the update
+                   stays, the window closes with status 1 and says why on its error output
   close_during_download  Alt+F4 while an armed runtime update downloads ends the program at
                    once with status 0, leaving no part of the runtime installed
 Screenshots are kept as PNGs in FOLDER when one is given. Exits 0 when every check holds.
@@ -41,6 +43,7 @@ from wine_window import (BAR_FILL, BUSY_FILL, BUTTON_FILL, CARD_FILL, FOCUSED_CA
                          read_bytes, wait_for_file, windows_path)
 
 DEAD_URL = "http://127.0.0.1:1/r.zip"  # a port nobody listens on
+PLAYER_NAME = 'Kim "K\\" Lee\\'
 
 
 def manifest(runtime_url, runtime_sha256="", launcher=None, changelog="",
@@ -181,7 +184,8 @@ def scenario_pages(run, options):
         DEAD_URL, changelog="Night reflections fixed on Big Surf Island.",
         runtime_version="2.1.0")}})
     run.write_prefs(server.url("/latest.json"))
-    # The game stand-in, slot 3 active with a save and the name Kim Lee.
+    # The game stand-in, slot 3 active with a save and a name with a space, quotes and
+    # backslashes, which the command line for the game must carry through unchanged.
     game_exe = os.path.join(run.game, "Burnout_PC.exe")
     shutil.copy(options.fake_game, game_exe)
     with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
@@ -193,7 +197,7 @@ def scenario_pages(run, options):
     with open(os.path.join(slot, "Profile.sav"), "wb") as save:
         save.write(b"s" * 4096)
     with open(os.path.join(slot, "slot.ini"), "w", newline="") as ini:
-        ini.write("[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n")
+        ini.write("[Slot]\r\nId=3\r\nLicenseName=%s\r\n" % PLAYER_NAME)
     if not run.start():
         return
     window = run.window
@@ -296,7 +300,7 @@ def scenario_pages(run, options):
     if check(wait_for_file(record, 10), "the game did not start"):
         lines = read_bytes(record).decode().split("\n")
         count = int(lines[0])
-        check(lines[1:1 + count] == ["--save-slot", "3", "--player-name", "Kim Lee"],
+        check(lines[1:1 + count] == ["--save-slot", "3", "--player-name", PLAYER_NAME],
               "the game's arguments: %s" % lines[1:1 + count])
         check(lines[1 + count] == windows_path(run.game),
               "the game's working folder: %s" % lines[1 + count])
@@ -438,10 +442,23 @@ def scenario_runtime_update(run, options):
 
 
 def scenario_launcher_update(run, options):
+    run_launcher_update(run, read_bytes(options.record_arguments), True)
+
+
+def scenario_launcher_update_unstartable(run, options):
+    run_launcher_update(run, b"not a Windows program\r\n" * 4000, False)
+
+
+def run_launcher_update(run, new_build, startable):
+    """Install Update with a new build on offer: it is swapped in and the window closes; a
+    startable build then runs once with the same arguments, while one Windows cannot start
+    leaves the update in place, an error line, and status 1."""
     original = read_bytes(run.launcher)
-    new_build = read_bytes(options.record_arguments)
     digest = hashlib.sha256(new_build).hexdigest()
-    files = run.serve({"/new-launcher.exe": {"body_file": options.record_arguments}})
+    served = os.path.join(run.work, "new-launcher.exe")
+    with open(served, "wb") as out:
+        out.write(new_build)
+    files = run.serve({"/new-launcher.exe": {"body_file": served}})
     launcher = {"version": "9.9.9", "url": files.url("/new-launcher.exe"), "sha256": digest}
     server = run.serve({"/latest.json": {"body": manifest(DEAD_URL, launcher=launcher)}})
     run.write_prefs(server.url("/latest.json"))
@@ -455,14 +472,21 @@ def scenario_launcher_update(run, options):
     run.click(*found)
     # The window closes by itself once the new build is in place.
     status = run.wait_exit(60)
-    check(status == 0, "exit status after the launcher update: %s" % status)
+    check(status == (0 if startable else 1), "exit status after the launcher update: %s" % status)
     check(names_in(run.bin) == ["launcher.json", "vellomar-launcher.exe",
                                 "vellomar-launcher.old.exe"],
           "launcher folder holds %s" % names_in(run.bin))
     check(read_bytes(run.launcher) == new_build, "the new build is not in place")
     backup = os.path.join(run.bin, "vellomar-launcher.old.exe")
     check(os.path.exists(backup) and read_bytes(backup) == original, "the old build is not kept")
-    if check(wait_for_file(record, 10), "the new build did not start"):
+    if not startable:
+        time.sleep(0.5)
+        check(not os.path.exists(record), "something recorded a start")
+        lines = run.output().splitlines()
+        check(len(lines) == 1 and lines[0].startswith(
+            "[vellomar] The launcher update was installed, but the new launcher could not be "
+            "started: ") and lines[0].endswith(" (os error 193)"), "output: %r" % run.output())
+    elif check(wait_for_file(record, 10), "the new build did not start"):
         time.sleep(0.5)  # a second start would have written by now
         arguments = read_bytes(record).decode().split("\0")
         check(arguments == ["--game-dir", windows_path(run.game), ""],
@@ -508,6 +532,7 @@ SCENARIOS = {
     "busy": scenario_busy,
     "runtime_update": scenario_runtime_update,
     "launcher_update": scenario_launcher_update,
+    "launcher_update_unstartable": scenario_launcher_update_unstartable,
     "close_during_download": scenario_close_during_download,
 }
 
