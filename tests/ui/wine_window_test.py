@@ -313,7 +313,7 @@ def scenario_pages(run, options):
 def scenario_busy(run, options):
     # The manifest answers after a pause long enough for a slow Wine start to show the
     # window first, so the check is seen running.
-    server = run.serve({"/latest.json": {"body": manifest(DEAD_URL), "stall_headers": 10}})
+    server = run.serve({"/latest.json": {"body": manifest(DEAD_URL), "stall_headers": 15}})
     run.write_prefs(server.url("/latest.json"))
     if not run.start():
         return
