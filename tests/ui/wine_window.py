@@ -313,9 +313,10 @@ class LauncherUnderWine:
         return window.pixel(shot, window.width - 60, header + 24) != BUSY_FILL
 
     def click(self, x, y):
-        """Clicks at the window's point, then takes the pointer off the window."""
-        self.xdotool(["mousemove", str(self.window.x + x), str(self.window.y + y), "click", "1",
-                      "mousemove", "0", "0"])
+        """Moves the pointer to the window's point, clicks there a few frames later (as a hand
+        would), then takes the pointer off the window."""
+        self.xdotool(["mousemove", str(self.window.x + x), str(self.window.y + y), "sleep", "0.15",
+                      "click", "1", "sleep", "0.15", "mousemove", "0", "0"])
 
     def open_tab(self, index):
         """Clicks tab button `index` (0 PLAY .. 3 UPDATES); gives the screenshot in which it

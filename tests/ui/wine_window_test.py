@@ -22,6 +22,8 @@ Scenarios:
                    stays, the window closes with status 1 and says why on its error output
   close_during_download  Alt+F4 while an armed runtime update downloads ends the program at
                    once with status 0, leaving no part of the runtime installed
+  play_after_update  PLAY with Auto-Update switched on (its check box on PLAY) and a runtime
+                   update known installs the update first, then starts the game
 Screenshots are kept as PNGs in FOLDER when one is given. Exits 0 when every check holds.
 """
 
@@ -348,16 +350,18 @@ def scenario_busy(run, options):
     check(names_in(run.game) == [], "game folder holds %s" % names_in(run.game))
 
 
-def runtime_archive():
+def runtime_archive(with_game=True):
     """A runtime archive as {name: bytes} and its bytes: one entry stored, the rest
-    compressed, in folders."""
+    compressed, in folders; with a stand-in for the game's executable unless the test has
+    put the game stand-in there."""
     generator = random.Random(7)
     entries = {
-        "Burnout_PC.exe": b"MZ" + bytes(generator.randrange(256) for _ in range(64 * 1024)),
         "bin/game.dll": b"runtime library " * 20000,
-        "data/assets.bin": bytes(generator.randrange(256) for _ in range(700 * 1024)),
+        "data/assets.bin": generator.randbytes(700 * 1024),
         "README": b"Vellomar runtime 2.0.0\r\n",
     }
+    if with_game:
+        entries["Burnout_PC.exe"] = b"MZ" + generator.randbytes(64 * 1024)
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w") as archive:
         for name, data in entries.items():
@@ -496,6 +500,63 @@ def run_launcher_update(run, new_build, startable):
     check(names_in(run.game) == [], "game folder holds %s" % names_in(run.game))
 
 
+def scenario_play_after_update(run, options):
+    """PLAY with Auto-Update switched on and a runtime update known: the update installs
+    first, then the game starts and the window closes."""
+    entries, archive = runtime_archive(with_game=False)
+    digest = hashlib.sha256(archive).hexdigest()
+    served = os.path.join(run.work, "runtime.zip")
+    with open(served, "wb") as out:
+        out.write(archive)
+    files = run.serve({"/runtime.zip": {"body_file": served, "chunk_size": 32768,
+                                        "delay": 0.2}})
+    server = run.serve({"/latest.json": {"body": manifest(files.url("/runtime.zip"), digest)}})
+    run.write_prefs(server.url("/latest.json"))
+    game_exe = os.path.join(run.game, "Burnout_PC.exe")
+    shutil.copy(options.fake_game, game_exe)
+    with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
+        cfg.write("0\n\n")
+    if not run.start():
+        return
+    window = run.window
+    play = first_settled(run)
+    button = check_play_page(run, play)
+    if button is None:
+        return
+    # The Auto-Update check box, the control at the right end of the third row card.
+    rows = window.runs_in_column(play, 30, CARD_FILL, 15, button[1])
+    top, bottom = rows[2]
+    box = window.rightmost(play, (top + bottom) // 2, BUTTON_FILL, 10)
+    if not check(box > 0, "PLAY: no Auto-Update check box"):
+        return
+    run.click(box, (top + bottom) // 2)
+    prefs = os.path.join(run.bin, "launcher.json")
+    if not check(wait_for_file(prefs, 20, lambda path: json.load(open(path))["auto_update"]),
+                 "the Auto-Update check box did not save"):
+        return
+    run.click(window.width // 2, (button[0] + button[1]) // 2)
+
+    def downloading(shot):
+        bar = progress_bar(run, shot)
+        return bar is not None and bar[2] - bar[1] > 0.1 * (bar[3] - bar[1])
+
+    during = run.wait_for(downloading, 30)
+    run.save(during, "download")
+    check_busy_overlay(run, during, "runtime download before the game", 0.05, 0.75)
+    record = os.path.join(run.game, "game-run.txt")
+    check(not os.path.exists(record), "the game started before the update ended")
+    status = run.wait_exit(60)
+    if not check(status == 0, "exit status after PLAY: %s" % status):
+        run.save(run.screenshot(), "not-closed")
+    check(read_bytes(os.path.join(run.game, "README")) == entries["README"],
+          "the runtime was not installed")
+    if check(wait_for_file(record, 10), "the game did not start after the update"):
+        lines = read_bytes(record).decode().split("\n")
+        count = int(lines[0])
+        check(lines[1:1 + count] == ["--save-slot", "1"], "the game's arguments: %s"
+              % lines[1:1 + count])
+
+
 def scenario_close_during_download(run, options):
     _, archive = runtime_archive()
     served = os.path.join(run.work, "runtime.zip")
@@ -534,6 +595,7 @@ SCENARIOS = {
     "launcher_update": scenario_launcher_update,
     "launcher_update_unstartable": scenario_launcher_update_unstartable,
     "close_during_download": scenario_close_during_download,
+    "play_after_update": scenario_play_after_update,
 }
 
 
