@@ -19,6 +19,7 @@
 #include "platform/json.h"
 #include "platform/wide_text.h"
 #include "support/host_bridge.h"
+#include "support/program_start_windows.h"
 #include "support/test_support.h"
 
 namespace vellomar::testing {
@@ -64,6 +65,31 @@ void drain(HANDLE pipe, std::string* sink) {
 
 }  // namespace
 
+PROCESS_INFORMATION start_windows_program(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args,
+                                          const RunOptions& options, HANDLE input, HANDLE output,
+                                          HANDLE error) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  std::vector<std::wstring> arguments;
+  for (const std::string& arg : args)
+    arguments.push_back(wide_from_utf8(arg));
+  std::wstring command_line = platform::build_command_line(program.wstring(), arguments);
+  std::wstring environment = environment_block(options);
+  std::wstring working_dir = options.working_dir.wstring();
+  PROCESS_INFORMATION created{};
+  if (!::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                        working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created)) {
+    created.hProcess = nullptr;
+  }
+  return created;
+}
+
 TempDir::TempDir() {
   wchar_t base[MAX_PATH + 1];
   DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
@@ -100,23 +126,9 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   HANDLE null_in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inheritable, OPEN_EXISTING, 0, nullptr);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_in;
-  startup.hStdOutput = options.close_stdout ? nullptr : out_write;
-  startup.hStdError = err_write;
-  std::vector<std::wstring> arguments;
-  for (const std::string& arg : args)
-    arguments.push_back(wide_from_utf8(arg));
-  std::wstring command_line = platform::build_command_line(program.wstring(), arguments);
-  std::wstring environment = environment_block(options);
-  std::wstring working_dir = options.working_dir.wstring();
-  PROCESS_INFORMATION created{};
-  BOOL started =
-      ::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                       working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created);
+  PROCESS_INFORMATION created = start_windows_program(
+      program, args, options, null_in, options.close_stdout ? nullptr : out_write, err_write);
+  bool started = created.hProcess != nullptr;
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_in);
