@@ -10,11 +10,16 @@
 
 namespace vellomar::testing {
 
-// Holds a file open for reading and writing without sharing it: until this goes, nobody else
-// can open, replace or remove the file.
+// How a program holding a file lets others at it.
+enum class Sharing {
+  kNone,           // nobody else may open, replace or remove the file
+  kReadAndDelete,  // others may read it and mark it for deletion, which waits for the close
+};
+
+// Holds a file open for reading, shared as `sharing` says, until this goes.
 class FileHeldOpen {
  public:
-  explicit FileHeldOpen(const std::filesystem::path& path);
+  explicit FileHeldOpen(const std::filesystem::path& path, Sharing sharing = Sharing::kNone);
   ~FileHeldOpen();
   FileHeldOpen(const FileHeldOpen&) = delete;
   FileHeldOpen& operator=(const FileHeldOpen&) = delete;

@@ -8,9 +8,10 @@
 
 namespace vellomar::testing {
 
-FileHeldOpen::FileHeldOpen(const std::filesystem::path& path) {
-  handle_ = ::CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+FileHeldOpen::FileHeldOpen(const std::filesystem::path& path, Sharing sharing) {
+  DWORD share = sharing == Sharing::kNone ? 0 : FILE_SHARE_READ | FILE_SHARE_DELETE;
+  handle_ = ::CreateFileW(path.wstring().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
 }
 
