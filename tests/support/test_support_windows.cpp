@@ -55,6 +55,18 @@ std::wstring environment_block(const RunOptions& options) {
   return joined + L'\0';
 }
 
+// Where standard output or standard error goes in the child: the write end of its pipe, a
+// new file of the run's own (inheritable, like the pipe), or no handle at all.
+HANDLE stream_target(StreamTo to, HANDLE pipe_end, const std::filesystem::path& file,
+                     SECURITY_ATTRIBUTES* inheritable) {
+  if (to == StreamTo::pipe) return pipe_end;
+  if (to == StreamTo::closed) return nullptr;
+  HANDLE opened = ::CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, inheritable,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make " + file.string());
+  return opened;
+}
+
 void drain(HANDLE pipe, std::string* sink) {
   char buffer[4096];
   DWORD count = 0;
@@ -99,13 +111,18 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
   HANDLE null_in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inheritable, OPEN_EXISTING, 0, nullptr);
+  TempDir streams_dir;
+  const std::filesystem::path out_file = streams_dir / "stdout";
+  const std::filesystem::path err_file = streams_dir / "stderr";
+  HANDLE out_target = stream_target(options.stdout_to, out_write, out_file, &inheritable);
+  HANDLE err_target = stream_target(options.stderr_to, err_write, err_file, &inheritable);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_in;
-  startup.hStdOutput = options.close_stdout ? nullptr : out_write;
-  startup.hStdError = err_write;
+  startup.hStdOutput = out_target;
+  startup.hStdError = err_target;
   std::vector<std::wstring> arguments;
   for (const std::string& arg : args)
     arguments.push_back(wide_from_utf8(arg));
@@ -117,6 +134,9 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
       ::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
                        working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created);
+  for (HANDLE target : {out_target, err_target}) {
+    if (target != nullptr && target != out_write && target != err_write) ::CloseHandle(target);
+  }
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_in);
@@ -145,6 +165,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::CloseHandle(created.hProcess);
   ::CloseHandle(created.hThread);
   run.exit_code = static_cast<int>(status);
+  if (options.stdout_to == StreamTo::file) run.out = read_text(out_file);
+  if (options.stderr_to == StreamTo::file) run.err = read_text(err_file);
   return run;
 }
 
