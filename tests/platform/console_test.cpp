@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "support/console_screen.h"
 #include "support/test_support.h"
 
 namespace vellomar::platform {
@@ -127,6 +129,35 @@ TEST(ConsoleLines, AWindowedProgramsLinesReachItsFilesAndPipesExactlyOrAreDroppe
     EXPECT_EQ(run.out, c.out == StreamTo::closed ? "" : out_line + "\n");
     EXPECT_EQ(run.err, c.err == StreamTo::closed ? "" : err_shown + "\n");
   }
+}
+
+// A stream the program was started without goes to the console of the program that started
+// it, while the other stream keeps its redirect. Only a test program run in a terminal has a
+// console it can read back (ctest windows_console_in_a_terminal, which sets
+// VELLOMAR_EXPECT_CONSOLE); run otherwise, the test is skipped.
+TEST(ConsoleLines, AStreamWithoutAHandleWritesToTheConsoleOfTheProgramThatStartedIt) {
+  if (!testing::clear_console_screen()) {
+    ASSERT_EQ(std::getenv("VELLOMAR_EXPECT_CONSOLE"), nullptr) << "no console to read";
+    GTEST_SKIP() << "no console that can be read back (not run in a terminal)";
+  }
+  const std::string out_line = "Zo\u00eb f\u00e4hrt \u2713 \u65e5\u672c";
+  ProgramRun run = run_program(console_lines_program(), {"write", out_line, "to the pipe"},
+                               {.stdout_to = StreamTo::closed, .stderr_to = StreamTo::pipe});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "to the pipe\n");
+  std::string screen = testing::console_screen_text().value_or("");
+  EXPECT_EQ(screen.rfind(out_line + "\n\n", 0), 0u) << screen;
+
+  // The launcher too, started with no handles at all.
+  ASSERT_TRUE(testing::clear_console_screen());
+  TempDir dir;
+  run = run_program(testing::install_launcher_copy(dir.path()), {"--help"},
+                    {.stdout_to = StreamTo::closed, .stderr_to = StreamTo::closed});
+  EXPECT_EQ(run.exit_code, 0);
+  screen = testing::console_screen_text().value_or("");
+  EXPECT_EQ(screen.rfind("Vellomar Launcher v1.0.0\nUsage: vellomar-launcher [OPTIONS]", 0), 0u)
+      << screen;
 }
 
 // No standard handles and no console anywhere (the windowed parent has none to lend): the
