@@ -142,9 +142,15 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::CloseHandle(null_in);
   ProgramRun run;
   if (!started) {
+    DWORD error = ::GetLastError();
+    // Under Wine a program that dies while it starts is a refused start; what it said on its
+    // way out is in its pipes.
+    drain(out_read, &run.out);
+    drain(err_read, &run.err);
     ::CloseHandle(out_read);
     ::CloseHandle(err_read);
-    ADD_FAILURE() << "cannot start " << program << ": error " << ::GetLastError();
+    ADD_FAILURE() << "cannot start " << program << ": error " << error << "\n"
+                  << run.out << run.err;
     return run;
   }
   std::thread out_reader(drain, out_read, &run.out);
