@@ -15,6 +15,8 @@
 # each round the launcher's installation is compared byte for byte with every peer's (diff -r,
 # its state file aside). The launcher's peak resident memory comes from GNU time, and the load
 # average is printed before and after each size so that a busy machine shows in the figures.
+# What it shares with windows_update_bench.sh (archives, server, timed runs) is in
+# update_bench_common.sh.
 #
 # Usage: bench/update_bench.sh [options]
 #   --sizes "256 1024"   archive sizes in MiB (default: 256 1024)
@@ -46,142 +48,57 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-for tool in python3 zip unzip curl sha256sum openssl bsdtar /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (run scripts/setup.sh)" >&2; exit 2; }
-done
+# shellcheck source=bench/update_bench_common.sh
+source "$root/bench/update_bench_common.sh"
+require_tools python3 zip unzip curl sha256sum openssl bsdtar /usr/bin/time
 [ -x "$launcher" ] || { echo "no launcher at $launcher (build first, or pass --launcher)" >&2; exit 2; }
 
-keep_work=1
-if [ -z "$work" ]; then
-  work="$(mktemp -d "${TMPDIR:-/tmp}/vellomar-bench-XXXXXX")"
-  keep_work=0
-fi
-mkdir -p "$work/www"
-work="$(cd "$work" && pwd)"
+make_work_folder
 peers=(unzip bsdtar "bsdtar-$jobs")
-
-server_pid=""
 cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  stop_loopback_server
   rm -rf "$work/launcher" "$work/side"
   if [ "$keep_work" -eq 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
-# --- archives -------------------------------------------------------------------------------
-for size in $sizes; do
-  archive="$work/www/runtime-$size.zip"
-  if [ ! -f "$archive" ]; then
-    echo "building a runtime archive of about $size MiB..." >&2
-    python3 "$root/bench/make_runtime_archive.py" --size-mib "$size" --tree "$work/tree-$size" \
-      --out "$archive" >&2
-    rm -rf "$work/tree-$size"
-  fi
-done
-
-# --- loopback server ------------------------------------------------------------------------
-python3 -u -m http.server --bind 127.0.0.1 --directory "$work/www" 0 \
-  >"$work/server.log" 2>"$work/server.err" &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port="$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the loopback server did not start" >&2; exit 1; }
-base="http://127.0.0.1:$port"
-
-# --- helpers --------------------------------------------------------------------------------
-# Seconds of wall time and peak resident kilobytes from a GNU time -v report.
-wall_seconds() {
-  sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'
-}
-peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
-# "median min max" of the numbers on standard input.
-spread() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.2f %.2f %.2f", m, v[1], v[NR] }'
-}
-load_average() { cut -d' ' -f1-3 /proc/loadavg; }
-
-prepare_launcher() {  # size sha256 bytes
-  local size="$1" sha="$2" bytes="$3"
-  rm -rf "$work/launcher"
-  mkdir -p "$work/launcher"
-  cp "$launcher" "$work/launcher/vellomar-launcher"
-  cat >"$work/www/manifest-$size.json" <<EOF
-{
-  "schema": 1,
-  "updated_at": "2025-01-01T00:00:00+00:00",
-  "changelog": "update benchmark",
-  "launcher": { "linux_x64": null, "windows_x64": null },
-  "runtime": {
-    "version": "9.$size.0",
-    "url": "$base/runtime-$size.zip",
-    "sha256": "$sha",
-    "size": $bytes,
-    "filename": "runtime-$size.zip"
-  }
-}
-EOF
-  cat >"$work/launcher/launcher.json" <<EOF
-{
-  "skip_launcher": false,
-  "auto_update": false,
-  "skip_videos": false,
-  "manifest_url": "$base/manifest-$size.json",
-  "wine_binary": "",
-  "game_dir": "$work/side/launcher/game"
-}
-EOF
-}
+build_archives
+start_loopback_server
 
 # Runs one side into $work/side/<side>/game under GNU time; fails with the side's last line.
 run_side() {  # side size sha256 report-file
   local side="$1" size="$2" sha="$3" report="$4"
   local dir="$work/side/$side"
-  rm -rf "$dir"
-  mkdir -p "$dir/game"
-  sync
-  local status=0
+  fresh_side "$side"
   case "$side" in
     launcher)
-      /usr/bin/time -v -o "$report" "$work/launcher/vellomar-launcher" --update-only \
-        >"$dir/out" 2>"$dir/err" || status=$?
+      timed_run "$side" "$report" "$work/launcher/vellomar-launcher" --update-only
       ;;
     unzip)
-      /usr/bin/time -v -o "$report" bash -c '
+      timed_run "$side" "$report" bash -c '
         set -euo pipefail
         curl -sS --fail -o "$1/runtime.zip" "$2"
         echo "$3  $1/runtime.zip" | sha256sum -c --quiet
         unzip -q -o "$1/runtime.zip" -d "$1/game"
-      ' peer "$dir" "$base/runtime-$size.zip" "$sha" >"$dir/out" 2>"$dir/err" || status=$?
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha"
       ;;
     bsdtar)
-      /usr/bin/time -v -o "$report" bash -c '
+      timed_run "$side" "$report" bash -c '
         set -euo pipefail
         digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
         [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
         bsdtar -xf "$1/runtime.zip" -C "$1/game"
-      ' peer "$dir" "$base/runtime-$size.zip" "$sha" >"$dir/out" 2>"$dir/err" || status=$?
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha"
       ;;
     bsdtar-*)
-      /usr/bin/time -v -o "$report" bash -c '
+      timed_run "$side" "$report" bash -c '
         set -euo pipefail
         digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
         [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
         "$5" "$1/runtime.zip" "$1/game" "$4"
-      ' peer "$dir" "$base/runtime-$size.zip" "$sha" "$jobs" "$root/bench/bsdtar_parallel.sh" \
-        >"$dir/out" 2>"$dir/err" || status=$?
+      ' peer "$dir" "$base/runtime-$size.zip" "$sha" "$jobs" "$root/bench/bsdtar_parallel.sh"
       ;;
   esac
-  if [ "$status" -ne 0 ]; then
-    echo "$side failed: $(tail -n 1 "$dir/err")" >&2
-    return 1
-  fi
 }
 
 # --- measurements ---------------------------------------------------------------------------
@@ -189,14 +106,12 @@ sides=(launcher "${peers[@]}")
 summary=()
 declare -A times_all=()
 for size in $sizes; do
-  archive="$work/www/runtime-$size.zip"
-  bytes="$(stat -c %s "$archive")"
-  files="$(bsdtar -tvf "$archive" | grep -vc '^d')"
-  sha="$(sha256sum "$archive" | cut -d' ' -f1)"
-  prepare_launcher "$size" "$sha" "$bytes"
+  archive_facts "$size"
+  write_manifest "$size" "$sha" "$bytes"
+  prepare_launcher_copy "$launcher" "$work/launcher" vellomar-launcher "$size" \
+    "$work/side/launcher/game"
   size_rounds="${rounds:-$([ "$size" -le 256 ] && echo 5 || echo 3)}"
   load_before="$(load_average)"
-  mib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
   echo "== $mib MiB, $files files, $size_rounds rounds; load average before: $load_before" >&2
 
   declare -A times=() ratios=()
@@ -219,7 +134,7 @@ for size in $sizes; do
         echo "the launcher's installation differs from the $peer peer's" >&2
         exit 1
       fi
-      ratios[$peer]+="$(awk -v l="${times[launcher]}" -v p="${times[$peer]}" 'BEGIN { print l / p }') "
+      ratios[$peer]+="$(quotient "${times[launcher]}" "${times[$peer]}") "
       times_all[$size.$peer]+="${times[$peer]} "
     done
     times_all[$size.launcher]+="${times[launcher]} "
@@ -243,5 +158,5 @@ for size in $sizes; do
 done
 
 echo
-echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+cpu_line
 for line in "${summary[@]}"; do echo "$line"; done
