@@ -102,7 +102,7 @@ std::filesystem::path console_lines_program() {
 
 // tests/helpers/console_lines_windows.cpp, a windowed program like the launcher, writes the
 // lines it is given; started through itself ("start"), it first goes through a windowed
-// parent, which hands on the standard handles it has and has no console of its own.
+// parent, which hands on the standard handles it has and opens no console.
 TEST(ConsoleLines, AWindowedProgramsLinesReachItsFilesAndPipesExactlyOrAreDropped) {
   const std::string out_line = "Zo\u00eb f\u00e4hrt \u2713 \u65e5\u672c\u8a9e \U0001F3AE";
   const std::string err_line = "not text: \xED\xA0\x80 end";  // a lone surrogate
@@ -160,8 +160,8 @@ TEST(ConsoleLines, AStreamWithoutAHandleWritesToTheConsoleOfTheProgramThatStarte
       << screen;
 }
 
-// No standard handles and no console anywhere (the windowed parent has none to lend): the
-// lines go nowhere, and the launcher neither fails nor crashes for it.
+// No standard handles and no console anywhere (run from ctest, the windowed parent has none to
+// lend): the lines go nowhere, and the launcher neither fails nor crashes for it.
 TEST(ConsoleLines, WithNeitherHandlesNorAConsoleTheLauncherEndsWithItsOwnStatus) {
   TempDir dir;
   const std::string launcher = testing::install_launcher_copy(dir.path()).string();
