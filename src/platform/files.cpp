@@ -109,4 +109,13 @@ bool is_read_only(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
 }
 
+Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());
+  mode_t mode = info.st_mode & 07777;
+  mode = read_only ? (mode & ~kAnyWriteBit) : (mode | S_IWUSR);
+  if (::chmod(path.c_str(), mode) != 0) return fail(last_os_error_text());
+  return {};
+}
+
 }  // namespace vellomar::platform

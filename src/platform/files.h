@@ -34,4 +34,9 @@ bool path_exists(const std::filesystem::path& path);
 // True when the file exists and is marked read-only (no write permission bit at all).
 bool is_read_only(const std::filesystem::path& path);
 
+// Puts on or takes off a file's read-only mark. On POSIX systems the mark is the absence of
+// every write bit: it is put on by taking them all away and taken off by giving the owner the
+// write bit back, so one call undoes the other.
+Result<void> set_read_only(const std::filesystem::path& path, bool read_only);
+
 }  // namespace vellomar::platform

@@ -114,4 +114,16 @@ bool is_read_only(const std::filesystem::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
+  std::wstring name = wide_path(path);
+  DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return fail(last_os_error_text());
+  attributes = read_only ? (attributes | FILE_ATTRIBUTE_READONLY)
+                         : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  // An attribute set of none but this mark is written as "normal".
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileAttributesW(name.c_str(), attributes)) return fail(last_os_error_text());
+  return {};
+}
+
 }  // namespace vellomar::platform

@@ -102,12 +102,17 @@ Result<void> replace_target(const std::filesystem::path& staging,
       return abandon(kept);
   }
   // The rename replaces the target in one step, so an update killed here never leaves the
-  // game without the file. Only where the system refuses to replace it (a read-only file) is
-  // the target deleted first; when the deletion fails as well, the second rename says why.
-  if (platform::rename_replace(staging, target)) return {};
-  (void)platform::remove_file(target);
-  if (Result<void> renamed = platform::rename_replace(staging, target); !renamed)
-    return abandon(renamed);
+  // game without the file. A read-only target, which the system refuses to replace, has its
+  // mark taken off for the rename rather than being deleted first: the old file stays until
+  // the new one takes its place, and gets its mark back when the rename fails all the same.
+  Result<void> renamed = platform::rename_replace(staging, target);
+  if (!renamed && platform::is_read_only(target) && !platform::is_directory(target)) {
+    if (Result<void> cleared = platform::set_read_only(target, false); !cleared)
+      return abandon(renamed);
+    renamed = platform::rename_replace(staging, target);
+    if (!renamed) (void)platform::set_read_only(target, true);
+  }
+  if (!renamed) return abandon(renamed);
   return {};
 }
 

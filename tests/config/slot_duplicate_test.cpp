@@ -2,25 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
+#if defined(_WIN32)
+#include "platform/os_error.h"
+#include "support/held_files.h"
+#else
 #include "support/child_process.h"
-#include "support/test_support.h"
 #include "support/unprivileged.h"
+#endif
+#include "support/test_support.h"
 
 namespace vellomar {
 namespace {
 
+using testing::access_denied_text;
+using testing::is_a_directory_text;
 using testing::names_in;
+using testing::not_a_directory_text;
 using testing::read_text;
-using testing::run_with_file_size_limit;
-using testing::run_without_privileges;
 using testing::TempDir;
 using testing::write_text;
 
@@ -67,24 +70,20 @@ TEST(DuplicateSlotSave, CopiesBothSaveFilesIntoTheFirstEmptySlotAndKeepsItsName)
 }
 
 TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSave) {
+  // Whatever another program keeps open until the duplicate is over.
+  std::vector<std::shared_ptr<void>> held;
   struct Case {
     const char* name;
     uint64_t source;
     std::function<void(GameFolder&, std::vector<ProfileSlot>&)> arrange;
     std::function<std::string(std::function<std::string()>)> run;
-    const char* expected;
+    std::string expected;
     std::vector<std::string> destination_afterwards;  // the names in slot 3's folder
   };
   auto as_is = [](std::function<std::string()> work) { return work(); };
-  auto unprivileged = [](std::function<std::string()> work) {
-    return run_without_privileges(work);
-  };
-  auto size_limited = [](std::function<std::string()> work) {
-    return run_with_file_size_limit(4096, work);
-  };
   const std::vector<std::string> untouched = {"Profile.ext.sav", "slot.ini"};
 
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"every slot holds a save", 2,
        [](GameFolder&, auto& slots) {
          for (ProfileSlot& slot : slots)
@@ -100,7 +99,7 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
          write_text(game.slot(3), "not a folder");
        },
        as_is,
-       "Not a directory (os error 20)",
+       not_a_directory_text(),
        {}},
       {"the source's save vanished after the scan", 2,
        [](GameFolder& game, auto&) { std::filesystem::remove(game.slot(2) / "Profile.sav"); },
@@ -120,16 +119,8 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
          std::filesystem::create_directory(game.slot(3) / "Profile.sav");
        },
        as_is,
-       "Is a directory (os error 21)",
+       is_a_directory_text(),
        {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
-      {"the source's save cannot be read", 2,
-       [](GameFolder& game, auto&) { ::chmod((game.slot(2) / "Profile.sav").c_str(), 0); },
-       unprivileged, "Permission denied (os error 13)", untouched},
-      {"the destination takes only part of the save", 2,
-       [](GameFolder& game, auto&) {
-         write_text(game.slot(2) / "Profile.sav", std::string(100000, 's'));
-       },
-       size_limited, "File too large (os error 27)", untouched},
       // The main save arrives whole, but the extra file cannot follow it: the player is told.
       {"a folder stands where the destination's extra save must go",
        2,
@@ -139,7 +130,7 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
          write_text(game.slot(3) / "Profile.ext.sav" / "keep", "x");
        },
        as_is,
-       "into 3, but Profile.ext.sav could not be copied: Is a directory (os error 21)",
+       "into 3, but Profile.ext.sav could not be copied: " + is_a_directory_text(),
        {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
       {"the destination's old extra save cannot be removed",
        1,
@@ -149,21 +140,66 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
          write_text(game.slot(3) / "Profile.ext.sav" / "keep", "x");
        },
        as_is,
-       "into 3, but the old Profile.ext.sav could not be removed: Is a directory (os error 21)",
+       "into 3, but the old Profile.ext.sav could not be removed: " + is_a_directory_text(),
        {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
   };
+#if defined(_WIN32)
+  cases.insert(
+      cases.end(),
+      {
+          {"another program holds the source's save open without sharing", 2,
+           [&](GameFolder& game, auto&) {
+             held.push_back(std::make_shared<testing::FileHeldOpen>(game.slot(2) / "Profile.sav"));
+           },
+           as_is, platform::os_error_text(32), untouched},  // ERROR_SHARING_VIOLATION
+          // The game keeps its saves open while it runs; Windows refuses to replace an open file.
+          {"the game holds the destination's old extra save open",
+           2,
+           [&](GameFolder& game, auto&) {
+             held.push_back(
+                 std::make_shared<testing::FileHeldOpen>(game.slot(3) / "Profile.ext.sav"));
+           },
+           as_is,
+           "into 3, but Profile.ext.sav could not be copied: " + access_denied_text(),
+           {"Profile.ext.sav", "Profile.sav", "slot.ini"}},
+      });
+#else
+  // POSIX only: Windows has no permission bits a test could take from itself and no file-size
+  // limit; its form of a save that cannot be read is the Windows case above.
+  cases.insert(cases.end(), {
+                                {"the source's save cannot be read", 2,
+                                 [](GameFolder& game, auto&) {
+                                   std::filesystem::permissions(game.slot(2) / "Profile.sav",
+                                                                std::filesystem::perms::none);
+                                 },
+                                 testing::run_without_privileges, access_denied_text(), untouched},
+                                {"the destination takes only part of the save", 2,
+                                 [](GameFolder& game, auto&) {
+                                   write_text(game.slot(2) / "Profile.sav",
+                                              std::string(100000, 's'));
+                                 },
+                                 [](std::function<std::string()> work) {
+                                   return testing::run_with_file_size_limit(4096, work);
+                                 },
+                                 "File too large (os error 27)", untouched},
+                            });
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameFolder game;
     // Open to the unprivileged child: every folder and file of the game folder.
+    using std::filesystem::perms;
+    const perms open_file = perms::owner_read | perms::owner_write | perms::group_read |
+                            perms::group_write | perms::others_read | perms::others_write;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(game.dir.path()))
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-    ::chmod(game.dir.path().c_str(), 0777);
+      std::filesystem::permissions(entry.path(), entry.is_directory() ? perms::all : open_file);
+    std::filesystem::permissions(game.dir.path(), perms::all);
     std::vector<ProfileSlot> slots = scan_save_slots(game.dir.path());
     c.arrange(game, slots);
 
     std::string result =
         c.run([&] { return outcome(duplicate_slot_save(game.dir.path(), slots, c.source)); });
+    held.clear();
 
     EXPECT_EQ(result, c.expected);
     if (std::filesystem::is_directory(game.slot(3))) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -77,7 +78,7 @@ class InterruptedUpdate : public ::testing::Test {
     for (const auto& [name, contents] : release_files(2))
       write_text(work_ / "tree" / name, contents);
     testing::ProgramRun zipped = testing::run_program(
-        "/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
+        "/usr/bin/zip", {"-q", "-r", "-X", testing::host_path(work_ / "release2.zip"), "."},
         {.working_dir = work_ / "tree"});
     EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
     archive_size_ = std::filesystem::file_size(work_ / "release2.zip");
@@ -149,9 +150,9 @@ TEST_F(InterruptedUpdate, KilledDuringTheDownloadTheGameFolderIsUntouched) {
         [](std::string_view line) {
           return line.find("Downloading runtime v2.0.0 (") != std::string_view::npos;
         },
-        10s);
+        30s);
     ASSERT_TRUE(chunk) << "no download progress";
-    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+    EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
 
   Files files = game_files();
@@ -179,9 +180,9 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
           return line.ends_with("% Extracting runtime files...") &&
                  !line.starts_with("[vellomar]  78%");
         },
-        10s);
+        30s);
     ASSERT_TRUE(extracting) << "no extraction progress";
-    EXPECT_EQ(update.kill_and_wait(), 128 + SIGKILL);
+    EXPECT_EQ(update.kill_and_wait(), testing::kKilledStatus);
   }
 
   Files files = game_files();

@@ -19,6 +19,7 @@
 #include "platform/json.h"
 #include "platform/wide_text.h"
 #include "support/host_bridge.h"
+#include "support/program_start_windows.h"
 #include "support/test_support.h"
 
 namespace vellomar::testing {
@@ -76,6 +77,31 @@ void drain(HANDLE pipe, std::string* sink) {
 
 }  // namespace
 
+PROCESS_INFORMATION start_windows_program(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args,
+                                          const RunOptions& options, HANDLE input, HANDLE output,
+                                          HANDLE error) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  std::vector<std::wstring> arguments;
+  for (const std::string& arg : args)
+    arguments.push_back(wide_from_utf8(arg));
+  std::wstring command_line = platform::build_command_line(program.wstring(), arguments);
+  std::wstring environment = environment_block(options);
+  std::wstring working_dir = options.working_dir.wstring();
+  PROCESS_INFORMATION created{};
+  if (!::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                        working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created)) {
+    created.hProcess = nullptr;
+  }
+  return created;
+}
+
 TempDir::TempDir() {
   wchar_t base[MAX_PATH + 1];
   DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
@@ -117,23 +143,10 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   HANDLE out_target = stream_target(options.stdout_to, out_write, out_file, &inheritable);
   HANDLE err_target = stream_target(options.stderr_to, err_write, err_file, &inheritable);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_in;
-  startup.hStdOutput = out_target;
-  startup.hStdError = err_target;
-  std::vector<std::wstring> arguments;
-  for (const std::string& arg : args)
-    arguments.push_back(wide_from_utf8(arg));
-  std::wstring command_line = platform::build_command_line(program.wstring(), arguments);
-  std::wstring environment = environment_block(options);
-  std::wstring working_dir = options.working_dir.wstring();
-  PROCESS_INFORMATION created{};
-  BOOL started =
-      ::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                       working_dir.empty() ? nullptr : working_dir.c_str(), &startup, &created);
+  PROCESS_INFORMATION created =
+      start_windows_program(program, args, options, null_in, out_target, err_target);
+  bool started = created.hProcess != nullptr;
+  DWORD start_error = started ? ERROR_SUCCESS : ::GetLastError();
   for (HANDLE target : {out_target, err_target}) {
     if (target != nullptr && target != out_write && target != err_write) ::CloseHandle(target);
   }
@@ -142,15 +155,9 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::CloseHandle(null_in);
   ProgramRun run;
   if (!started) {
-    DWORD error = ::GetLastError();
-    // Under Wine a program that dies while it starts is a refused start; what it said on its
-    // way out is in its pipes.
-    drain(out_read, &run.out);
-    drain(err_read, &run.err);
     ::CloseHandle(out_read);
     ::CloseHandle(err_read);
-    ADD_FAILURE() << "cannot start " << program << ": error " << error << "\n"
-                  << run.out << run.err;
+    ADD_FAILURE() << "cannot start " << program << ": error " << start_error;
     return run;
   }
   std::thread out_reader(drain, out_read, &run.out);

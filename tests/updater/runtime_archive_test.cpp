@@ -9,8 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
+#if defined(_WIN32)
+#include "support/held_files.h"
+#endif
 
 namespace vellomar {
 namespace {
@@ -165,6 +169,31 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetIsReplacedAsWell) {
   EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
   EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
 }
+
+#if defined(_WIN32)
+// A running game may hold its read-only file open while letting others delete it. Deleting
+// such a file only marks it: the replacing rename is then refused, and the file would vanish
+// when the game closes it. Whatever the system allows, the file must be there afterwards.
+TEST(ExtractRuntimeArchive, AReadOnlyFileTheGameHoldsOpenIsNeverLost) {
+  Installation install("skip_order.zip");
+  const std::filesystem::path target = install.game / "x.txt";
+  write_text(target, "previous release");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+  Result<void> result;
+  {
+    testing::FileHeldOpen game_has_it(target, testing::Sharing::kReadAndDelete);
+    result = install.extract();
+  }
+  ASSERT_TRUE(std::filesystem::exists(target)) << (result ? "" : result.error());
+  if (result) {
+    EXPECT_EQ(read_text(target), "content of x.txt");
+  } else {
+    EXPECT_EQ(read_text(target), "previous release");
+    EXPECT_TRUE(platform::is_read_only(target));
+  }
+  EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
+}
+#endif
 
 TEST(ExtractRuntimeArchive, AnEmptyArchiveOnlyReportsTheStartAndIsDeleted) {
   Installation install("empty.zip");
