@@ -250,8 +250,9 @@ struct RuntimeServer {
   RuntimeServer() {
     write_text(dir / "src" / "README", "Vellomar runtime\n");
     testing::RunOptions in_src{.working_dir = dir / "src"};
-    EXPECT_EQ(testing::run_program("/usr/bin/zip", {"-q", (dir / "runtime.zip").string(), "README"},
-                                   in_src)
+    // zip is a Linux program: under Wine it needs the archive's Unix path.
+    EXPECT_EQ(testing::run_program(
+                  "/usr/bin/zip", {"-q", testing::host_path(dir / "runtime.zip"), "README"}, in_src)
                   .exit_code,
               0);
     server = std::make_unique<testing::TestServer>(testing::ServedRoutes{
@@ -265,9 +266,6 @@ struct RuntimeServer {
 // takes the installation's success runs PLAY again, which starts the game. A failed
 // installation starts nothing and forgets that the game was to follow.
 TEST(PlayPage, PlayInstallsAKnownUpdateFirstAndStartsTheGameOnlyAfterItSucceeded) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "waits without end under Wine; not looked into yet";
-#endif
   RuntimeServer runtime;
   for (bool succeeds : {true, false}) {
     SCOPED_TRACE(succeeds ? "update succeeds" : "update fails");
