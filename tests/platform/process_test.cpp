@@ -124,6 +124,23 @@ TEST(RunProcess, ReportsAMissingProgramOrFolderWithTheSystemsText) {
   EXPECT_FALSE(recorded_game_run(dir.path()));
 }
 
+#if defined(_WIN32)
+// The system's text for a file that is no program names it by a placeholder ("%1 is not a
+// valid Win32 application."): the player sees the file's own name there.
+TEST(RunProcess, AFileThatIsNoProgramIsNamedInTheError) {
+  TempDir dir;
+  ProcessSpec not_a_program;
+  not_a_program.program = dir / "Burnout_PC.exe";
+  testing::write_text(not_a_program.program, "not a program");
+  Result<int> status = run_process_and_wait(not_a_program);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().find("%1"), std::string::npos) << status.error();
+  EXPECT_NE(status.error().find(not_a_program.program.string()), std::string::npos)
+      << status.error();
+  EXPECT_NE(status.error().find("(os error 193)"), std::string::npos) << status.error();
+}
+#endif
+
 TEST(RunProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheChildsFolder) {
   TempDir dir;
   install_fake_game(dir / "games" / "bp");
