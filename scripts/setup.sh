@@ -28,6 +28,11 @@ packages=(
 if $windows; then
   packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+    # Wine's preloader keeps the fixed addresses a Windows process needs (its shared user data
+    # page among them) free before anything else lands there; without it a process start now
+    # and then fails ("failed to map the shared user data"), and CreateProcess says
+    # ERROR_INTERNAL_ERROR. `script` (bsdutils) lends the console tests a terminal.
+    wine64-preloader bsdutils
     # Debian's source packages of the Linux build's libraries, fetched at the same versions
     dpkg-dev xz-utils libsdl2-dev libimgui-dev libstb-dev googletest
   )

@@ -30,8 +30,6 @@ TEST_SELECTION="-LE ui" TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/t
 
 # The Windows libraries come from a cache outside the work tree; the first run builds them.
 windows_prefixes="$(bash "$root/scripts/windows-libraries.sh")"
-# Wine under a fully loaded machine has been seen to refuse one process start in a whole run; a
-# test program that fails is run again (up to twice) so that only a repeatable failure counts.
-TEST_SELECTION="--repeat until-pass:3" run_suite "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+run_suite "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_PREFIX_PATH="$windows_prefixes"

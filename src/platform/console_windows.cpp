@@ -52,7 +52,11 @@ void prepare_process() {
   bool any_missing = false;
   for (DWORD stream : streams)
     any_missing = any_missing || !is_usable(::GetStdHandle(stream));
-  if (!any_missing || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!any_missing) return;
+  // A process that was handed its parent's console at its start (as Wine does for a windowed
+  // program started from a terminal) is refused with ERROR_ACCESS_DENIED: that console is the
+  // parent's one, so it serves all the same.
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED) return;
   for (DWORD stream : streams) {
     if (is_usable(::GetStdHandle(stream))) continue;
     HANDLE console =

@@ -62,6 +62,16 @@ std::wstring build_environment_block(
   return joined;
 }
 
+// Some of the system's texts for a refused start name the program by a placeholder ("%1 is
+// not a valid Win32 application."): the program's own name goes in its place.
+std::string start_error_text(const std::filesystem::path& program) {
+  std::string text = last_os_error_text();
+  const std::string name = utf8_from_wide(program.wstring());
+  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
+    text.replace(at, 2, name);
+  return text;
+}
+
 Result<HANDLE> spawn(const ProcessSpec& process) {
   // A relative program path names a file seen from the launcher's own folder.
   std::error_code error;
@@ -113,7 +123,7 @@ Result<HANDLE> spawn(const ProcessSpec& process) {
       program.wstring().c_str(), command_line.data(), nullptr, nullptr, listed ? TRUE : FALSE,
       CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), environment.data(),
       working_dir.empty() ? nullptr : working_dir.c_str(), &startup.StartupInfo, &created);
-  std::string start_error = started ? std::string() : last_os_error_text();
+  std::string start_error = started ? std::string() : start_error_text(program);
   if (listed) ::DeleteProcThreadAttributeList(attributes);
   close_inherited();
   if (!started) return fail(start_error);

@@ -66,7 +66,7 @@ TEST(LauncherMain, HelpAndVersionPrintExactlyAndTouchNoFile) {
 TEST(LauncherMain, AClosedStandardOutputIsNoFailure) {
   TempDir dir;
   auto launcher = install_launcher_copy(dir.path());
-  ProgramRun run = run_program(launcher, {"--help"}, {.close_stdout = true});
+  ProgramRun run = run_program(launcher, {"--help"}, {.stdout_to = testing::StreamTo::closed});
   EXPECT_EQ(run.exit_code, 0);
 }
 

@@ -39,9 +39,13 @@ struct Installation {
     std::filesystem::create_directories(game);
   }
 
-  ProgramRun check(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  ProgramRun check(const std::vector<std::pair<std::string, std::string>>& environment = {},
+                   testing::StreamTo streams = testing::StreamTo::pipe) {
     return run_program(launcher, {"--check-update", "--game-dir", game.string()},
-                       {.working_dir = dir.path(), .environment = environment});
+                       {.working_dir = dir.path(),
+                        .environment = environment,
+                        .stdout_to = streams,
+                        .stderr_to = streams});
   }
 };
 
@@ -90,6 +94,32 @@ TEST(UpdateReport, PrintsTheFiveMembersInOrderAndExitsZero) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(current.game),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+// Redirected to files, as from a script: the windowed program on Windows writes to the files it
+// was handed just as it writes to pipes.
+TEST(UpdateReport, TheReportAndTheErrorLineReachFilesWhole) {
+  TestServer server(
+      ServedRoutes{{.path = "/m", .body = manifest("1.0.0", "2.0.0 Zo\u00eb \u2713", "")}});
+  Installation reported(server.url("/m"));
+  ProgramRun run = reported.check({}, testing::StreamTo::file);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\n"
+            "  \"installed_runtime\": \"none\",\n"
+            "  \"latest_runtime\": \"2.0.0 Zo\u00eb \u2713\",\n"
+            "  \"launcher_update_available\": false,\n"
+            "  \"launcher_version\": \"1.0.0\",\n"
+            "  \"runtime_update_available\": true\n"
+            "}\n");
+  EXPECT_EQ(run.err, "");
+
+  Installation failing(server.url("/absent"));
+  run = failing.check({}, testing::StreamTo::file);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Update check failed: Failed to reach update server: " +
+                         server.url("/absent") + ": status code 404\n");
 }
 
 TEST(UpdateReport, AFailedCheckWritesOnlyTheErrorLineAndExitsOne) {

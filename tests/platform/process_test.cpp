@@ -3,108 +3,186 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
-#include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
+#include "platform/os_error.h"
+#include "support/fake_game.h"
+#include "support/scoped_environment.h"
 #include "support/test_support.h"
+
+// The program started here is the game stand-in (support/fake_game.h), a shell script on POSIX
+// systems and a Windows program of the tests' own on Windows: it records the arguments it
+// received, its working folder and BRN_ASSERT_CONTINUE, and exits with a chosen status.
 
 namespace vellomar::platform {
 namespace {
 
-using vellomar::testing::read_text;
+using vellomar::testing::GameRun;
+using vellomar::testing::install_fake_game;
+using vellomar::testing::recorded_game_run;
+using vellomar::testing::ScopedEnvironment;
 using vellomar::testing::TempDir;
-using vellomar::testing::write_text;
 
-// A program that records its arguments (one a line, so empty ones show), its folder and
-// one environment variable, then exits with the status given in EXIT_WITH.
-std::filesystem::path write_recorder(const TempDir& dir) {
-  auto script = dir / "recorder";
-  write_text(script,
-             "#!/bin/sh\n"
-             "out=\"$RECORD_TO\"\n"
-             ": > \"$out\"\n"
-             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
-             "printf 'cwd=%s\\n' \"$(pwd)\" >> \"$out\"\n"
-             "printf 'probe=%s\\n' \"${PROBE-unset}\" >> \"$out\"\n"
-             "exit \"${EXIT_WITH:-0}\"\n");
-  ::chmod(script.c_str(), 0755);
-  return script;
+using Args = std::vector<std::string>;
+
+std::filesystem::path game_in(const std::filesystem::path& folder) {
+  return folder / "Burnout_PC.exe";
 }
 
-TEST(RunProcess, PassesEachArgumentFolderAndEnvironmentAndGivesTheStatus) {
+TEST(RunProcess, PassesEachArgumentExactlyInTheFolderGivenAndGivesTheStatus) {
   TempDir dir;
+  install_fake_game(dir / "game", 7);
   std::filesystem::create_directory(dir / "work");
   ProcessSpec process;
-  process.program = write_recorder(dir);
-  process.arguments = {"one", "", "two words", "--", "-x"};
+  process.program = game_in(dir / "game");
+  // Empty ones, spaces, quotation marks and backslashes (which Windows' command line must
+  // escape, and only before a quotation mark), option-like ones and text beyond ASCII.
+  process.arguments = {"one",
+                       "",
+                       "two words",
+                       "--",
+                       "-x",
+                       "tab\there",
+                       "say \"hi\"",
+                       "\"",
+                       "C:\\a folder\\",
+                       "\\\\server\\share",
+                       "back\\\\\"slash",
+                       "\\",
+                       "Zo\u00eb \u2713 \u65e5\u672c"};
   process.working_dir = dir / "work";
-  process.environment_additions = {
-      {"RECORD_TO", (dir / "out.txt").string()}, {"PROBE", "set by launcher"}, {"EXIT_WITH", "7"}};
   Result<int> status = run_process_and_wait(process);
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(*status, 7);
-  EXPECT_EQ(read_text(dir / "out.txt"), "one\n\ntwo words\n--\n-x\ncwd=" + (dir / "work").string() +
-                                            "\nprobe=set by launcher\n");
+  std::optional<GameRun> run = recorded_game_run(dir / "game");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->arguments, process.arguments);
+  EXPECT_EQ(run->working_dir, (dir / "work").string());
 }
 
-TEST(RunProcess, ReportsAMissingProgramOrFolder) {
+TEST(RunProcess, TheProgramGetsTheLaunchersEnvironmentWithTheAdditionsOnTop) {
+  struct Case {
+    std::optional<std::string> own_value;
+    std::optional<std::pair<std::string, std::string>> addition;
+    std::optional<std::string> program_sees;
+  };
+  const Case cases[] = {
+    {std::nullopt, std::nullopt, std::nullopt},
+    {"inherited", std::nullopt, "inherited"},
+    {"inherited", std::pair<std::string, std::string>{"BRN_ASSERT_CONTINUE", "added"}, "added"},
+    {std::nullopt, std::pair<std::string, std::string>{"BRN_ASSERT_CONTINUE", ""}, ""},
+    {std::nullopt, std::pair<std::string, std::string>{"BRN_ASSERT_CONTINUE", "Zo\u00eb"},
+     "Zo\u00eb"},
+#if defined(_WIN32)
+    // Windows' variable names ignore letter case: this replaces the inherited one.
+    {"inherited", std::pair<std::string, std::string>{"brn_assert_continue", "added"}, "added"},
+#endif
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment own("BRN_ASSERT_CONTINUE", c.own_value);
+    TempDir dir;
+    install_fake_game(dir.path());
+    ProcessSpec process;
+    process.program = game_in(dir.path());
+    if (c.addition) process.environment_additions = {*c.addition};
+    Result<int> status = run_process_and_wait(process);
+    ASSERT_TRUE(status) << status.error();
+    std::optional<GameRun> run = recorded_game_run(dir.path());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->assert_continue, c.program_sees)
+        << c.own_value.value_or("(unset)") << " + " << (c.addition ? c.addition->first : "");
+    EXPECT_EQ(environment_variable("BRN_ASSERT_CONTINUE"), c.own_value)
+        << "the launcher's own environment is left as it was";
+  }
+}
+
+TEST(RunProcess, ReportsAMissingProgramOrFolderWithTheSystemsText) {
   TempDir dir;
+  install_fake_game(dir.path());
   ProcessSpec missing_program;
-  missing_program.program = dir / "absent";
+  missing_program.program = dir / "absent.exe";
   Result<int> status = run_process_and_wait(missing_program);
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(status.error(), testing::not_found_text());
 
   ProcessSpec missing_folder;
-  missing_folder.program = write_recorder(dir);
+  missing_folder.program = game_in(dir.path());
   missing_folder.working_dir = dir / "absent-folder";
-  EXPECT_FALSE(run_process_and_wait(missing_folder));
+  status = run_process_and_wait(missing_folder);
+  ASSERT_FALSE(status);
+#if defined(_WIN32)
+  EXPECT_EQ(status.error(),
+            os_error_text(267));  // ERROR_DIRECTORY: "The directory name is invalid."
+#else
+  EXPECT_EQ(status.error(), testing::folder_missing_text());
+#endif
+  EXPECT_FALSE(recorded_game_run(dir.path()));
 }
+
+#if defined(_WIN32)
+// The system's text for a file that is no program names it by a placeholder ("%1 is not a
+// valid Win32 application."): the player sees the file's own name there.
+TEST(RunProcess, AFileThatIsNoProgramIsNamedInTheError) {
+  TempDir dir;
+  ProcessSpec not_a_program;
+  not_a_program.program = dir / "Burnout_PC.exe";
+  testing::write_text(not_a_program.program, "not a program");
+  Result<int> status = run_process_and_wait(not_a_program);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().find("%1"), std::string::npos) << status.error();
+  EXPECT_NE(status.error().find(not_a_program.program.string()), std::string::npos)
+      << status.error();
+  EXPECT_NE(status.error().find("(os error 193)"), std::string::npos) << status.error();
+}
+#endif
 
 TEST(RunProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheChildsFolder) {
   TempDir dir;
-  std::filesystem::create_directories(dir / "games" / "bp");
-  write_recorder(dir);
-  std::filesystem::rename(dir / "recorder", dir / "games" / "bp" / "recorder");
+  install_fake_game(dir / "games" / "bp");
   ProcessSpec process;
-  process.program = std::filesystem::path("games") / "bp" / "recorder";
+  process.program = std::filesystem::path("games") / "bp" / "Burnout_PC.exe";
   process.working_dir = std::filesystem::path("games") / "bp";
-  process.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
 
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Result<int> status = run_process_and_wait(process);
   std::filesystem::current_path(before);
   ASSERT_TRUE(status) << status.error();
-  EXPECT_EQ(read_text(dir / "out.txt"),
-            "cwd=" + (dir / "games" / "bp").string() + "\nprobe=unset\n");
+  std::optional<GameRun> run = recorded_game_run(dir / "games" / "bp");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->working_dir, (dir / "games" / "bp").string());
 }
 
-TEST(StartProcessDetached, RunsWithoutWaitingAndLeavesNoZombie) {
+TEST(StartProcessDetached, ReturnsWhileTheProgramRunsAndLeavesNothingBehind) {
   TempDir dir;
+  // The program is held until this file exists, so a start that waited would take 20 s and
+  // find the record already written.
+  const std::filesystem::path release = dir / "release";
+  install_fake_game(dir / "game", 0, release);
   ProcessSpec process;
-  process.program = write_recorder(dir);
+  process.program = game_in(dir / "game");
   process.arguments = {"detached"};
-  process.environment_additions = {{"RECORD_TO", (dir / "out.txt").string()}};
-  ASSERT_TRUE(start_process_detached(process));
+  Result<void> started = start_process_detached(process);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_FALSE(recorded_game_run(dir / "game"));
+  testing::write_text(release, "");
 
-  // The child finishes on its own; the background reaper collects it.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool recorded = false;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(dir / "out.txt") &&
-        read_text(dir / "out.txt").find("probe=") != std::string::npos) {
-      recorded = true;
-      break;
-    }
+  std::optional<GameRun> run;
+  while (!(run = recorded_game_run(dir / "game")) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(recorded);
-  EXPECT_EQ(read_text(dir / "out.txt").substr(0, 9), "detached\n");
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->arguments, Args{"detached"});
 
-  // Peek without reaping: once the reaper has collected the child, no child is left.
+#if !defined(_WIN32)
+  // POSIX only: an ended child stays a zombie until its parent collects it. (Windows keeps no
+  // such record; start_process_detached closes the process handle at once.) Peek without
+  // reaping: once the background reaper has collected the child, no child is left.
   bool zombie = true;
   while (zombie && std::chrono::steady_clock::now() < deadline) {
     siginfo_t info{};
@@ -112,6 +190,7 @@ TEST(StartProcessDetached, RunsWithoutWaitingAndLeavesNoZombie) {
     if (zombie) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_FALSE(zombie) << "a finished child was never reaped";
+#endif
 }
 
 }  // namespace

@@ -34,15 +34,24 @@ struct ProgramRun {
   std::string err;
 };
 
+// Where a started program's standard output or standard error goes.
+enum class StreamTo {
+  pipe,    // a pipe the test reads while the program runs
+  file,    // a file of the run's own, read once the program has ended
+  closed,  // nowhere: the program starts without that stream
+};
+
 struct RunOptions {
   std::filesystem::path working_dir;                             // empty: inherit
   std::vector<std::pair<std::string, std::string>> environment;  // set on top
   std::vector<std::string> unset_environment;                    // removed first
-  bool close_stdout = false;  // start with standard output closed
+  StreamTo stdout_to = StreamTo::pipe;
+  StreamTo stderr_to = StreamTo::pipe;
   int timeout_seconds = 60;
 };
 
-// Runs a program to its end, capturing both output streams.
+// Runs a program to its end, giving what arrived on its output streams (through a pipe or a
+// file, as the options choose; nothing from a closed one).
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 

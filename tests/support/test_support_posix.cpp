@@ -23,26 +23,52 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
+namespace {
+
+// Where standard output or standard error goes in the child: the write end of its pipe, a
+// file of the run's own, or nothing (-1).
+int stream_target(StreamTo to, int pipe_end, const std::filesystem::path& file) {
+  if (to == StreamTo::pipe) return pipe_end;
+  if (to == StreamTo::closed) return -1;
+  int opened = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (opened < 0) throw std::runtime_error("cannot make " + file.string());
+  return opened;
+}
+
+void direct_stream(int descriptor, int target) {
+  if (target < 0) {
+    ::close(descriptor);
+  } else {
+    ::dup2(target, descriptor);
+  }
+}
+
+}  // namespace
+
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const RunOptions& options) {
+  TempDir streams_dir;
+  const std::filesystem::path out_file = streams_dir / "stdout";
+  const std::filesystem::path err_file = streams_dir / "stderr";
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  int out_target = stream_target(options.stdout_to, out_pipe[1], out_file);
+  int err_target = stream_target(options.stderr_to, err_pipe[1], err_file);
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::signal(SIGPIPE, SIG_DFL);
     int null_in = ::open("/dev/null", O_RDONLY);
     ::dup2(null_in, STDIN_FILENO);
-    if (options.close_stdout) {
-      ::close(STDOUT_FILENO);
-    } else {
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-    }
-    ::dup2(err_pipe[1], STDERR_FILENO);
+    direct_stream(STDOUT_FILENO, out_target);
+    direct_stream(STDERR_FILENO, err_target);
     exec_with_options(program, args, options);
+  }
+  for (int target : {out_target, err_target}) {
+    if (target >= 0 && target != out_pipe[1] && target != err_pipe[1]) ::close(target);
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -80,6 +106,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.stdout_to == StreamTo::file) run.out = read_text(out_file);
+  if (options.stderr_to == StreamTo::file) run.err = read_text(err_file);
   return run;
 }
 

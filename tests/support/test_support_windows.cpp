@@ -56,6 +56,18 @@ std::wstring environment_block(const RunOptions& options) {
   return joined + L'\0';
 }
 
+// Where standard output or standard error goes in the child: the write end of its pipe, a
+// new file of the run's own (inheritable, like the pipe), or no handle at all.
+HANDLE stream_target(StreamTo to, HANDLE pipe_end, const std::filesystem::path& file,
+                     SECURITY_ATTRIBUTES* inheritable) {
+  if (to == StreamTo::pipe) return pipe_end;
+  if (to == StreamTo::closed) return nullptr;
+  HANDLE opened = ::CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, inheritable,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make " + file.string());
+  return opened;
+}
+
 void drain(HANDLE pipe, std::string* sink) {
   char buffer[4096];
   DWORD count = 0;
@@ -125,10 +137,19 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
   HANDLE null_in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inheritable, OPEN_EXISTING, 0, nullptr);
+  TempDir streams_dir;
+  const std::filesystem::path out_file = streams_dir / "stdout";
+  const std::filesystem::path err_file = streams_dir / "stderr";
+  HANDLE out_target = stream_target(options.stdout_to, out_write, out_file, &inheritable);
+  HANDLE err_target = stream_target(options.stderr_to, err_write, err_file, &inheritable);
 
-  PROCESS_INFORMATION created = start_windows_program(
-      program, args, options, null_in, options.close_stdout ? nullptr : out_write, err_write);
+  PROCESS_INFORMATION created =
+      start_windows_program(program, args, options, null_in, out_target, err_target);
   bool started = created.hProcess != nullptr;
+  DWORD start_error = started ? ERROR_SUCCESS : ::GetLastError();
+  for (HANDLE target : {out_target, err_target}) {
+    if (target != nullptr && target != out_write && target != err_write) ::CloseHandle(target);
+  }
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_in);
@@ -136,7 +157,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   if (!started) {
     ::CloseHandle(out_read);
     ::CloseHandle(err_read);
-    ADD_FAILURE() << "cannot start " << program << ": error " << ::GetLastError();
+    ADD_FAILURE() << "cannot start " << program << ": error " << start_error;
     return run;
   }
   std::thread out_reader(drain, out_read, &run.out);
@@ -157,6 +178,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   ::CloseHandle(created.hProcess);
   ::CloseHandle(created.hThread);
   run.exit_code = static_cast<int>(status);
+  if (options.stdout_to == StreamTo::file) run.out = read_text(out_file);
+  if (options.stderr_to == StreamTo::file) run.err = read_text(err_file);
   return run;
 }
 
