@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/os_error.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::testing {
 
@@ -73,8 +74,13 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
 }
-std::string not_a_program_text() {
-  return platform::os_error_text(193);  // ERROR_BAD_EXE_FORMAT
+std::string not_a_program_text(const std::filesystem::path& program) {
+  // ERROR_BAD_EXE_FORMAT; the launcher names the program in place of the system's "%1".
+  std::string text = platform::os_error_text(193);
+  const std::string name = platform::path_display_text(program);
+  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
+    text.replace(at, 2, name);
+  return text;
 }
 #else
 std::string not_found_text() {
@@ -92,7 +98,7 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return "Not a directory (os error 20)";
 }
-std::string not_a_program_text() {
+std::string not_a_program_text(const std::filesystem::path&) {
   return "Exec format error (os error 8)";
 }
 #endif
