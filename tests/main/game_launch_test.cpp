@@ -169,7 +169,7 @@ TEST(LaunchGame, ReportsAGameTheSystemRefusesToStart) {
   install_fake_game(dir.path());
 #if defined(_WIN32)
   testing::write_text(dir / "Burnout_PC.exe", "not a program");
-  const std::string refusal = testing::not_a_program_text();
+  const std::string refusal = testing::not_a_program_text(dir / "Burnout_PC.exe");
 #else
   ::chmod((dir / "Burnout_PC.exe").c_str(), 0644);  // not executable
   const std::string refusal = "Permission denied (os error 13)";

@@ -228,7 +228,7 @@ TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) 
     EXPECT_EQ(lines_of(run.err).back(),
               "[vellomar] The launcher update was installed, but the new launcher could not be "
               "started: " +
-                  testing::not_a_program_text());
+                  testing::not_a_program_text(setup.launcher));
     EXPECT_EQ(read_text(setup.launcher), broken_build);
     EXPECT_FALSE(testing::recorded_game_run(setup.game));
   }

@@ -68,8 +68,12 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
 }
-std::string not_a_program_text() {
-  return platform::os_error_text(193);  // ERROR_BAD_EXE_FORMAT
+std::string not_a_program_text(const std::filesystem::path& program) {
+  // ERROR_BAD_EXE_FORMAT, whose text names the program by a placeholder the launcher fills.
+  std::string text = platform::os_error_text(193);
+  if (size_t at = text.find("%1"); at != std::string::npos)
+    text.replace(at, 2, program.filename().string());
+  return text;
 }
 #else
 std::string not_found_text() {
@@ -87,7 +91,7 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return "Not a directory (os error 20)";
 }
-std::string not_a_program_text() {
+std::string not_a_program_text(const std::filesystem::path&) {
   return "Exec format error (os error 8)";
 }
 #endif
