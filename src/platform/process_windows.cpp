@@ -64,10 +64,11 @@ std::wstring build_environment_block(
 }
 
 // Some of the system's texts for a refused start name the program by a placeholder ("%1 is
-// not a valid Win32 application."): the program's own name goes in its place.
+// not a valid Win32 application."): the program's file name goes in its place (the caller's
+// text names the whole path already).
 std::string start_error_text(const std::filesystem::path& program) {
   std::string text = last_os_error_text();
-  const std::string name = path_display_text(program);
+  const std::string name = path_display_text(program.filename());
   for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
     text.replace(at, 2, name);
   return text;

@@ -135,9 +135,8 @@ TEST(RunProcess, AFileThatIsNoProgramIsNamedInTheError) {
   Result<int> status = run_process_and_wait(not_a_program);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().find("%1"), std::string::npos) << status.error();
-  EXPECT_NE(status.error().find(not_a_program.program.string()), std::string::npos)
-      << status.error();
-  EXPECT_NE(status.error().find("(os error 193)"), std::string::npos) << status.error();
+  EXPECT_EQ(status.error(), testing::not_a_program_text(not_a_program.program));
+  EXPECT_NE(status.error().find("Burnout_PC.exe"), std::string::npos) << status.error();
 }
 #endif
 

@@ -75,11 +75,10 @@ std::string not_a_directory_text() {
   return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
 }
 std::string not_a_program_text(const std::filesystem::path& program) {
-  // ERROR_BAD_EXE_FORMAT; the launcher names the program in place of the system's "%1".
+  // ERROR_BAD_EXE_FORMAT, whose text names the program by a placeholder the launcher fills.
   std::string text = platform::os_error_text(193);
-  const std::string name = platform::path_display_text(program);
-  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
-    text.replace(at, 2, name);
+  if (size_t at = text.find("%1"); at != std::string::npos)
+    text.replace(at, 2, platform::path_display_text(program.filename()));
   return text;
 }
 #else

@@ -88,7 +88,8 @@ std::string folder_missing_text();   // a file in a folder that is not there
 std::string access_denied_text();    // replacing a read-only file
 std::string is_a_directory_text();   // writing a file where a folder is
 std::string not_a_directory_text();  // making a folder where a file is
-std::string not_a_program_text(const std::filesystem::path& program);  // starting a non-program
+// Starting `program`, a file that holds no program.
+std::string not_a_program_text(const std::filesystem::path& program);
 
 // Whether folders here can take a name holding a lone UTF-16 surrogate, as Windows (NTFS) names
 // may. Wine 8 cannot store one, its Unix names being UTF-8; POSIX names are bytes and take the

@@ -489,7 +489,8 @@ def run_launcher_update(run, new_build, startable):
         lines = run.output().splitlines()
         check(len(lines) == 1 and lines[0].startswith(
             "[vellomar] The launcher update was installed, but the new launcher could not be "
-            "started: ") and lines[0].endswith(" (os error 193)"), "output: %r" % run.output())
+            "started: ") and lines[0].endswith(" (os error 193)") and "%1" not in lines[0],
+              "output: %r" % run.output())
     elif check(wait_for_file(record, 10), "the new build did not start"):
         time.sleep(0.5)  # a second start would have written by now
         arguments = read_bytes(record).decode().split("\0")
