@@ -6,17 +6,12 @@
 #include "config/game_executable.h"
 #include "platform/file_status.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
 
 constexpr const char* kAssertContinue = "BRN_ASSERT_CONTINUE";
-
-// A path as it appears in messages: its own text, with anything that is not UTF-8 shown as
-// U+FFFD.
-std::string display_text(const std::filesystem::path& path) {
-  return replace_invalid_utf8(path.string());
-}
 
 }  // namespace
 
@@ -43,7 +38,8 @@ Result<void> launch_game(const LaunchRequest& request, bool wait_for_exit) {
   std::filesystem::path executable = game_executable_path(request.game_dir);
   if (!platform::is_regular_file(executable)) {
     return fail(std::string(kGameExecutableName) + " not found in " +
-                display_text(request.game_dir) + ". Run Updates to download the latest runtime.");
+                platform::path_display_text(request.game_dir) +
+                ". Run Updates to download the latest runtime.");
   }
 
   platform::ProcessSpec process;
@@ -66,7 +62,8 @@ Result<void> launch_game(const LaunchRequest& request, bool wait_for_exit) {
     return {};
   };
   if (Result<void> started = start(); !started) {
-    return fail("Failed to launch " + display_text(executable) + ": " + started.error());
+    return fail("Failed to launch " + platform::path_display_text(executable) + ": " +
+                started.error());
   }
   return {};
 }

@@ -52,7 +52,7 @@ Result<pid_t> spawn(const ProcessSpec& process) {
     if (error) return fail(os_error_text(error));
   }
   std::vector<std::string> argument_texts;
-  argument_texts.push_back(process.program.string());
+  argument_texts.push_back(process.program.native());
   for (const std::string& argument : process.arguments)
     argument_texts.push_back(argument);
   std::vector<std::string> environment_texts = build_environment(process.environment_additions);

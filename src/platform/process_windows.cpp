@@ -7,6 +7,7 @@
 
 #include "platform/command_line_quoting.h"
 #include "platform/os_error.h"
+#include "platform/utf8_path.h"
 #include "platform/wide_text.h"
 
 namespace vellomar::platform {
@@ -67,7 +68,7 @@ std::wstring build_environment_block(
 // text names the whole path already).
 std::string start_error_text(const std::filesystem::path& program) {
   std::string text = last_os_error_text();
-  const std::string name = utf8_from_wide(program.filename().wstring());
+  const std::string name = path_display_text(program.filename());
   for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
     text.replace(at, 2, name);
   return text;

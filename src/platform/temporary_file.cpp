@@ -20,7 +20,7 @@ Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
     std::snprintf(suffix, sizeof suffix, "%016llx",
                   static_cast<unsigned long long>(random_names()));
     std::filesystem::path name =
-        target.parent_path() / ("." + target.filename().string() + "." + suffix);
+        target.parent_path() / ("." + target.filename().native() + "." + suffix);
     int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) return TemporaryFile{descriptor, std::move(name)};
     if (errno != EEXIST) return fail(last_os_error_text());

@@ -75,7 +75,7 @@ bool is_player_data_path(const std::filesystem::path& relative) {
   static constexpr std::array<std::string_view, 4> kPlayerOwned = {"mods", "memcard", "config.ini",
                                                                    "launcher.json"};
   if (relative.empty()) return false;
-  std::string first = relative.begin()->string();
+  std::string first = platform::utf8_from_path(*relative.begin());
   for (std::string_view name : kPlayerOwned) {
     if (equals_ignoring_ascii_case(first, name)) return true;
   }

@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/output_file.h"
 #include "platform/sha256.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
@@ -51,7 +52,7 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   std::filesystem::path temporary = download_temp_path(dest);
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
   if (!file)
-    return fail("Cannot create " + replace_invalid_utf8(temporary.string()) + ": " + file.error());
+    return fail("Cannot create " + platform::path_display_text(temporary) + ": " + file.error());
 
   Result<platform::Sha256> digest = platform::Sha256::create();
   if (!digest) return fail(digest.error());

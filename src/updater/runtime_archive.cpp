@@ -12,6 +12,7 @@
 #include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/utf8_path.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
 #include "updater/progress_texts.h"
@@ -44,11 +45,14 @@ struct PlannedEntry {
 };
 
 // A path as a key for telling whether two entries touch the same place. Letters compare
-// without regard to case, so that names which are one file on Windows are kept apart too.
+// without regard to case, so that names which are one file on Windows are kept apart too. The
+// exact text keeps a name that is not valid text (a lone surrogate on Windows) apart from
+// every other; the parts of an entry's path are joined with "/" and hold no "\\".
 std::string place_key(const std::filesystem::path& relative) {
-  std::string key = relative.generic_string();
+  std::string key = platform::utf8_from_path(relative);
   for (char& c : key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '\\') c = '/';
   }
   return key;
 }

@@ -25,6 +25,22 @@ using testing::recorded_game_run;
 using testing::ScopedEnvironment;
 using testing::TempDir;
 
+#if defined(_WIN32)
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparator = "/";
+#endif
+
+// "Spiele" and one unit that is not text: a lone surrogate on Windows (NTFS names may hold
+// one), a Latin-1 byte on POSIX.
+std::filesystem::path odd_folder_name() {
+#if defined(_WIN32)
+  return std::wstring{L'S', L'p', L'i', L'e', L'l', L'e', wchar_t(0xDC01)};
+#else
+  return "Spiele\xE9";
+#endif
+}
+
 TEST(GameArguments, AddsSlotNameAndVideoSwitchBeforeTheExtraArguments) {
   struct Case {
     const char* name;
@@ -106,6 +122,23 @@ TEST(LaunchGame, HandsOverArgumentsThatNeedQuotingExactlyFromANonAsciiFolder) {
   EXPECT_EQ(run->working_dir, std::filesystem::canonical(game_dir).string());
 }
 
+// The game folder's name may be no text at all, as a folder listing or the launcher's own
+// location can hand it over; the game still starts there.
+TEST(LaunchGame, StartsTheGameFromAFolderWhoseNameIsNotText) {
+  if (!testing::lone_surrogate_names_work())
+    GTEST_SKIP() << "this system (Wine) cannot store a name holding a lone surrogate";
+  ScopedEnvironment unset("BRN_ASSERT_CONTINUE", std::nullopt);
+  TempDir dir;
+  std::filesystem::path game_dir = dir / odd_folder_name();
+  install_fake_game(game_dir);
+  Result<void> launched = launch_game({.game_dir = game_dir, .save_slot = "5"}, true);
+  ASSERT_TRUE(launched) << launched.error();
+  std::optional<GameRun> run = recorded_game_run(game_dir);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->arguments, (Args{"--save-slot", "5"}));
+  EXPECT_EQ(run->working_dir, platform::utf8_from_path(std::filesystem::canonical(game_dir)));
+}
+
 TEST(LaunchGame, SetsAssertContinueOnlyWhenTheLauncherHasNoTextForIt) {
   struct Case {
     std::optional<std::string> launcher_value;
@@ -145,17 +178,16 @@ TEST(LaunchGame, SaysTheGameIsMissingBeforeLookingAtAnythingElse) {
   };
   std::filesystem::create_directories(dir / "with-folder" / "Burnout_PC.exe");
   std::filesystem::create_directories(dir / "empty");
-#if !defined(_WIN32)                                    // Windows names are always text
-  std::filesystem::path odd_name = dir / "Spiele\xE9";  // Latin-1 bytes, not UTF-8
-  std::filesystem::create_directories(odd_name);
-#endif
+  // A folder name that is not text is shown with U+FFFD in its place (where the system cannot
+  // store the name, the folder is absent, which reads the same).
+  std::filesystem::path odd_name = dir / odd_folder_name();
+  if (testing::lone_surrogate_names_work()) std::filesystem::create_directories(odd_name);
   const std::vector<Case> cases = {
-    {dir / "empty", (dir / "empty").string()},
-    {dir / "with-folder", (dir / "with-folder").string()},
-    {dir / "absent", (dir / "absent").string()},
-#if !defined(_WIN32)
-    {odd_name, dir.path().string() + "/Spiele\uFFFD"},
-#endif
+      {dir / "empty", (dir / "empty").string()},
+      {dir / "with-folder", (dir / "with-folder").string()},
+      {dir / "absent", (dir / "absent").string()},
+      {odd_name, (dir / "Spiele").string() + "\uFFFD"},
+      {odd_name / "inner", (dir / "Spiele").string() + "\uFFFD" + kSeparator + "inner"},
   };
   for (const Case& c : cases) {
     Result<void> launched = launch_game({.game_dir = c.game_dir, .save_slot = "1"}, true);

@@ -9,17 +9,23 @@
 #include <stdexcept>
 
 #include "platform/os_error.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::testing {
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests make files read-only; give write access back so everything can go.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+  // Tests make files read-only; give write access back so everything can go. A step of the
+  // walk that fails ends it: the iterator does not move past a failed step, so going on would
+  // repeat it for ever.
+  std::error_code walk_error;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, walk_error);
+       !walk_error && it != std::filesystem::recursive_directory_iterator();
+       it.increment(walk_error)) {
+    std::error_code ignored;
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
+  std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -72,7 +78,7 @@ std::string not_a_program_text(const std::filesystem::path& program) {
   // ERROR_BAD_EXE_FORMAT, whose text names the program by a placeholder the launcher fills.
   std::string text = platform::os_error_text(193);
   if (size_t at = text.find("%1"); at != std::string::npos)
-    text.replace(at, 2, program.filename().string());
+    text.replace(at, 2, platform::path_display_text(program.filename()));
   return text;
 }
 #else
@@ -95,6 +101,19 @@ std::string not_a_program_text(const std::filesystem::path&) {
   return "Exec format error (os error 8)";
 }
 #endif
+
+bool lone_surrogate_names_work() {
+#if defined(_WIN32)
+  static const bool work = [] {
+    TempDir dir;
+    std::error_code error;
+    return std::filesystem::create_directory(dir / std::wstring{L'x', wchar_t(0xD800)}, error);
+  }();
+  return work;
+#else
+  return true;
+#endif
+}
 
 std::string upper(std::string text) {
   for (char& c : text)

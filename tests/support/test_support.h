@@ -91,6 +91,11 @@ std::string not_a_directory_text();  // making a folder where a file is
 // Starting `program`, a file that holds no program.
 std::string not_a_program_text(const std::filesystem::path& program);
 
+// Whether folders here can take a name holding a lone UTF-16 surrogate, as Windows (NTFS) names
+// may. Wine 8 cannot store one, its Unix names being UTF-8; POSIX names are bytes and take the
+// surrogate's three bytes like any others.
+bool lone_surrogate_names_work();
+
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();
 

@@ -233,6 +233,13 @@ def build_failing_archives(out):
 
 def build_small_archives(out):
     write_zipfile(os.path.join(out, "empty.zip"), [])
+    # Names that are not text: "###" becomes the three bytes of a lone surrogate (which a Windows
+    # name may hold), in a folder's name and in a file's.
+    path = os.path.join(out, "odd_names.zip")
+    write_zipfile(path, [("odd###/inside.txt", b"first", zipfile.ZIP_DEFLATED),
+                         ("odd###.txt", b"second", zipfile.ZIP_STORED),
+                         ("plain.txt", b"third", zipfile.ZIP_DEFLATED)])
+    patch(path, b"odd###", b"odd\xed\xa0\x80", 4)
     write_zipfile(os.path.join(out, "skip_order.zip"),
                   [(name, b"content of " + name.encode(), zipfile.ZIP_DEFLATED)
                    for name in ["mods/a.dll", "config.ini", "x.txt", "y.txt"]])

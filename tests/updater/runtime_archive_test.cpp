@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
 #if defined(_WIN32)
@@ -231,6 +232,26 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   EXPECT_FALSE(std::filesystem::exists("/x.dll"));
   expect_fractions(sink.fractions(),
                    {0.78f, 10.0f / 14.0f * 0.2f + 0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
+}
+
+// An entry name that is no text (an encoded lone surrogate, as a Windows name may hold) is
+// written under exactly that name instead of ending the run.
+TEST(ExtractRuntimeArchive, NamesThatAreNotTextAreWrittenUnderTheirExactNames) {
+  Installation install("odd_names.zip");
+  Result<void> result = install.extract();
+  if (!testing::lone_surrogate_names_work()) {
+    // Wine cannot store such a name: the run ends with the system's refusal, not a throw.
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), testing::not_found_text());
+    EXPECT_TRUE(std::filesystem::exists(install.archive));
+    return;
+  }
+  ASSERT_TRUE(result) << result.error();
+  std::filesystem::path folder = install.game / platform::path_from_utf8("odd\xED\xA0\x80");
+  EXPECT_EQ(read_text(folder / "inside.txt"), "first");
+  EXPECT_EQ(read_text(install.game / platform::path_from_utf8("odd\xED\xA0\x80.txt")), "second");
+  EXPECT_EQ(read_text(install.game / "plain.txt"), "third");
+  EXPECT_FALSE(std::filesystem::exists(install.archive));
 }
 
 TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents) {
