@@ -370,6 +370,22 @@ def runtime_archive(with_game=True):
     return entries, out.getvalue()
 
 
+def serve_runtime_update(run, with_game=True):
+    """Serves a runtime archive slowly (32 KiB every 0.2 s: about five seconds of download to
+    see) and a manifest naming it, and points the launcher at that manifest. Gives the
+    archive's entries, its digest and the server sending it."""
+    entries, archive = runtime_archive(with_game)
+    digest = hashlib.sha256(archive).hexdigest()
+    served = os.path.join(run.work, "runtime.zip")
+    with open(served, "wb") as out:
+        out.write(archive)
+    files = run.serve({"/runtime.zip": {"body_file": served, "chunk_size": 32768,
+                                        "delay": 0.2}})
+    server = run.serve({"/latest.json": {"body": manifest(files.url("/runtime.zip"), digest)}})
+    run.write_prefs(server.url("/latest.json"))
+    return entries, digest, files
+
+
 def open_install_button(run):
     """Opens UPDATES and gives the Install Update button's point, or None."""
     updates = run.open_tab(3)
@@ -393,16 +409,7 @@ def open_install_button(run):
 
 
 def scenario_runtime_update(run, options):
-    entries, archive = runtime_archive()
-    digest = hashlib.sha256(archive).hexdigest()
-    served = os.path.join(run.work, "runtime.zip")
-    with open(served, "wb") as out:
-        out.write(archive)
-    # 32 KiB every 0.2 s: about five seconds of download to see.
-    files = run.serve({"/runtime.zip": {"body_file": served, "chunk_size": 32768,
-                                        "delay": 0.2}})
-    server = run.serve({"/latest.json": {"body": manifest(files.url("/runtime.zip"), digest)}})
-    run.write_prefs(server.url("/latest.json"))
+    entries, digest, files = serve_runtime_update(run)
     if not run.start():
         return
     first_settled(run)
@@ -504,15 +511,7 @@ def run_launcher_update(run, new_build, startable):
 def scenario_play_after_update(run, options):
     """PLAY with Auto-Update switched on and a runtime update known: the update installs
     first, then the game starts and the window closes."""
-    entries, archive = runtime_archive(with_game=False)
-    digest = hashlib.sha256(archive).hexdigest()
-    served = os.path.join(run.work, "runtime.zip")
-    with open(served, "wb") as out:
-        out.write(archive)
-    files = run.serve({"/runtime.zip": {"body_file": served, "chunk_size": 32768,
-                                        "delay": 0.2}})
-    server = run.serve({"/latest.json": {"body": manifest(files.url("/runtime.zip"), digest)}})
-    run.write_prefs(server.url("/latest.json"))
+    entries, _, _ = serve_runtime_update(run, with_game=False)
     game_exe = os.path.join(run.game, "Burnout_PC.exe")
     shutil.copy(options.fake_game, game_exe)
     with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
