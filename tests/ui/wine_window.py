@@ -329,6 +329,10 @@ class LauncherUnderWine:
         begin, end, _ = buttons[index]
         header = self.window.header_height(shot)
         self.click((begin + end) // 2, header // 2)
+        return self.wait_for_tab(index)
+
+    def wait_for_tab(self, index):
+        """Gives the screenshot in which tab button `index` alone has turned orange, or None."""
 
         def opened(shot):
             fills = [fill for (_, _, fill) in self.window.tab_buttons(shot)]
@@ -339,6 +343,22 @@ class LauncherUnderWine:
             return None
         time.sleep(0.3)
         return self.screenshot()
+
+    def take_keyboard(self):
+        """Without a window manager nobody gives the window the keyboard: this does, and makes
+        sure it took."""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            self.xdotool(["windowfocus", self.window_id], check=False)
+            if self.xdotool(["getwindowfocus"], check=False).strip() == self.window_id:
+                return True
+            time.sleep(0.1)
+        return check(False, "the window did not take the keyboard")
+
+    def keys(self, names):
+        """Presses and releases the keys (xdotool's names) one after another, as a hand
+        would."""
+        self.xdotool(["key", "--delay", "120"] + names)
 
     def close_with_alt_f4(self):
         """Alt+F4 asks the window to close, as its frame's close button would; gives the exit

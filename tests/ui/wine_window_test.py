@@ -24,6 +24,8 @@ Scenarios:
                    once with status 0, leaving no part of the runtime installed
   play_after_update  PLAY with Auto-Update switched on (its check box on PLAY) and a runtime
                    update known installs the update first, then starts the game
+  keyboard         key presses alone: E / Page Down and Q / Page Up switch pages, Right on
+                   SETTINGS rewrites config.ini, F5 starts the game and the window closes
 Screenshots are kept as PNGs in FOLDER when one is given. Exits 0 when every check holds.
 """
 
@@ -74,6 +76,25 @@ def first_settled(run):
     shot = run.wait_for(run.settled)
     check(run.settled(shot), "the window never settled (header, tabs, no overlay)")
     return shot
+
+
+def install_fake_game(run, options):
+    """The game stand-in as the game's executable, set to end at once with status 0."""
+    shutil.copy(options.fake_game, os.path.join(run.game, "Burnout_PC.exe"))
+    with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
+        cfg.write("0\n\n")
+
+
+def check_game_run(run, arguments):
+    """The game stand-in recorded one start with exactly these arguments, in the game
+    folder."""
+    record = os.path.join(run.game, "game-run.txt")
+    if check(wait_for_file(record, 10), "the game did not start"):
+        lines = read_bytes(record).decode().split("\n")
+        count = int(lines[0])
+        check(lines[1:1 + count] == arguments, "the game's arguments: %s" % lines[1:1 + count])
+        check(lines[1 + count] == windows_path(run.game),
+              "the game's working folder: %s" % lines[1 + count])
 
 
 def progress_bar(run, shot):
@@ -188,10 +209,7 @@ def scenario_pages(run, options):
     run.write_prefs(server.url("/latest.json"))
     # The game stand-in, slot 3 active with a save and a name with a space, quotes and
     # backslashes, which the command line for the game must carry through unchanged.
-    game_exe = os.path.join(run.game, "Burnout_PC.exe")
-    shutil.copy(options.fake_game, game_exe)
-    with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
-        cfg.write("0\n\n")
+    install_fake_game(run, options)
     with open(os.path.join(run.game, "config.ini"), "w", newline="") as ini:
         ini.write("[Profile]\r\nSaveSlot=3\r\n")
     slot = os.path.join(run.game, "Memcard", "Slot3")
@@ -298,14 +316,7 @@ def scenario_pages(run, options):
     run.click(middle_x, (button[0][0] + button[0][1]) // 2)
     status = run.wait_exit(30)
     check(status == 0, "exit status after PLAY: %s" % status)
-    record = os.path.join(run.game, "game-run.txt")
-    if check(wait_for_file(record, 10), "the game did not start"):
-        lines = read_bytes(record).decode().split("\n")
-        count = int(lines[0])
-        check(lines[1:1 + count] == ["--save-slot", "3", "--player-name", PLAYER_NAME],
-              "the game's arguments: %s" % lines[1:1 + count])
-        check(lines[1 + count] == windows_path(run.game),
-              "the game's working folder: %s" % lines[1 + count])
+    check_game_run(run, ["--save-slot", "3", "--player-name", PLAYER_NAME])
     config = os.path.join(run.game, "config.ini")
     check(ini_value(config, "Profile", "SaveSlot") == "3" and
           ini_value(config, "Graphics", "FsrMode") == "1",
@@ -512,10 +523,7 @@ def scenario_play_after_update(run, options):
     """PLAY with Auto-Update switched on and a runtime update known: the update installs
     first, then the game starts and the window closes."""
     entries, _, _ = serve_runtime_update(run, with_game=False)
-    game_exe = os.path.join(run.game, "Burnout_PC.exe")
-    shutil.copy(options.fake_game, game_exe)
-    with open(os.path.join(run.game, "fake-game.cfg"), "w") as cfg:
-        cfg.write("0\n\n")
+    install_fake_game(run, options)
     if not run.start():
         return
     window = run.window
@@ -550,11 +558,52 @@ def scenario_play_after_update(run, options):
         run.save(run.screenshot(), "not-closed")
     check(read_bytes(os.path.join(run.game, "README")) == entries["README"],
           "the runtime was not installed")
-    if check(wait_for_file(record, 10), "the game did not start after the update"):
-        lines = read_bytes(record).decode().split("\n")
-        count = int(lines[0])
-        check(lines[1:1 + count] == ["--save-slot", "1"], "the game's arguments: %s"
-              % lines[1:1 + count])
+    check_game_run(run, ["--save-slot", "1"])
+
+
+def switch_pages_with_keys(run, presses):
+    """Presses each (key, tab) key and waits for that tab button alone to turn orange."""
+    for key, tab in presses:
+        run.keys([key])
+        shot = run.wait_for_tab(tab)
+        if shot is None:
+            run.save(run.screenshot(), "after-" + key)
+            return False
+        run.save(shot, "%s-tab%d" % (key, tab))
+    return True
+
+
+def scenario_keyboard(run, options):
+    """The window driven by key presses alone: pages, a setting stepped, the game started."""
+    run.write_prefs("http://127.0.0.1:1/latest.json")
+    install_fake_game(run, options)
+    config = os.path.join(run.game, "config.ini")
+    with open(config, "w", newline="") as ini:
+        ini.write("[Profile]\r\nSaveSlot=3\r\n")
+    if not run.start():
+        return
+    first_settled(run)
+    if not run.take_keyboard():
+        return
+    # E and Page Down page forward to SETTINGS; each press lights its tab button alone.
+    if not switch_pages_with_keys(run, (("e", 1), ("Page_Down", 2))):
+        return
+    # The first row (FSR mode) has the focus: Right steps it and saves at once.
+    run.keys(["Right"])
+    check(wait_for_file(config, 20, lambda path: ini_value(path, "Graphics", "FsrMode") == "1"),
+          "SETTINGS: FsrMode after Right is %s" % ini_value(config, "Graphics", "FsrMode"))
+    # Q and Page Up back to PLAY.
+    if not switch_pages_with_keys(run, (("q", 1), ("Page_Up", 0))):
+        return
+    # F5 starts the game with the active slot; the window closes.
+    run.keys(["F5"])
+    status = run.wait_exit(30)
+    if not check(status == 0, "exit status after F5: %s" % status):
+        run.save(run.screenshot(), "not-closed")
+    check_game_run(run, ["--save-slot", "3"])
+    check(ini_value(config, "Profile", "SaveSlot") == "3" and
+          ini_value(config, "Graphics", "FsrMode") == "1",
+          "config.ini after F5: %r" % read_bytes(config))
 
 
 def scenario_close_during_download(run, options):
@@ -596,6 +645,7 @@ SCENARIOS = {
     "launcher_update_unstartable": scenario_launcher_update_unstartable,
     "close_during_download": scenario_close_during_download,
     "play_after_update": scenario_play_after_update,
+    "keyboard": scenario_keyboard,
 }
 
 
