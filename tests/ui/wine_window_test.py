@@ -137,6 +137,18 @@ def check_busy_overlay(run, shot, label, low, high):
     check(caption > 10, "%s: no percentage beside the bar's done part" % label)
 
 
+def check_download_in_overlay(run, label):
+    """Waits until the overlay's bar is a tenth done, then checks the overlay: the download runs
+    from 5 % to 75 % of the bar."""
+    def downloading(shot):
+        bar = progress_bar(run, shot)
+        return bar is not None and bar[2] - bar[1] > 0.1 * (bar[3] - bar[1])
+
+    during = run.wait_for(downloading, 30)
+    run.save(during, "download")
+    check_busy_overlay(run, during, label, 0.05, 0.75)
+
+
 def scenario_frame(run, options):
     run.write_prefs("http://127.0.0.1:1/latest.json")
     if not run.start():
@@ -429,15 +441,7 @@ def scenario_runtime_update(run, options):
         return
     run.click(*found)
     window = run.window
-
-    def downloading(shot):
-        bar = progress_bar(run, shot)
-        return bar is not None and bar[2] - bar[1] > 0.1 * (bar[3] - bar[1])
-
-    during = run.wait_for(downloading, 30)
-    run.save(during, "download")
-    # The download runs from 5 % to 75 %.
-    check_busy_overlay(run, during, "runtime download", 0.05, 0.75)
+    check_download_in_overlay(run, "runtime download")
 
     after = run.wait_for(run.settled, 60)
     time.sleep(0.3)
@@ -544,13 +548,7 @@ def scenario_play_after_update(run, options):
         return
     run.click(window.width // 2, (button[0] + button[1]) // 2)
 
-    def downloading(shot):
-        bar = progress_bar(run, shot)
-        return bar is not None and bar[2] - bar[1] > 0.1 * (bar[3] - bar[1])
-
-    during = run.wait_for(downloading, 30)
-    run.save(during, "download")
-    check_busy_overlay(run, during, "runtime download before the game", 0.05, 0.75)
+    check_download_in_overlay(run, "runtime download before the game")
     record = os.path.join(run.game, "game-run.txt")
     check(not os.path.exists(record), "the game started before the update ended")
     status = run.wait_exit(60)
