@@ -431,15 +431,23 @@ def open_install_button(run):
     return None
 
 
-def scenario_runtime_update(run, options):
-    entries, digest, files = serve_runtime_update(run)
-    if not run.start():
-        return
+def start_and_install_update(run, environment=None):
+    """Starts the launcher, waits for its first check to settle and clicks Install Update on
+    UPDATES; False when any step failed (the failure is already reported)."""
+    if not run.start(environment):
+        return False
     first_settled(run)
     found = open_install_button(run)
     if found is None:
-        return
+        return False
     run.click(*found)
+    return True
+
+
+def scenario_runtime_update(run, options):
+    entries, digest, files = serve_runtime_update(run)
+    if not start_and_install_update(run):
+        return
     window = run.window
     check_download_in_overlay(run, "runtime download")
 
@@ -489,13 +497,9 @@ def run_launcher_update(run, new_build, startable):
     server = run.serve({"/latest.json": {"body": manifest(DEAD_URL, launcher=launcher)}})
     run.write_prefs(server.url("/latest.json"))
     record = os.path.join(run.work, "record")
-    if not run.start({"RECORD_TO": windows_path(record), "RECORD_SAYS": "started with {n}"}):
+    if not start_and_install_update(run, {"RECORD_TO": windows_path(record),
+                                          "RECORD_SAYS": "started with {n}"}):
         return
-    first_settled(run)
-    found = open_install_button(run)
-    if found is None:
-        return
-    run.click(*found)
     # The window closes by itself once the new build is in place.
     status = run.wait_exit(60)
     check(status == (0 if startable else 1), "exit status after the launcher update: %s" % status)
