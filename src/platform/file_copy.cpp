@@ -15,8 +15,6 @@
 namespace vellomar::platform {
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-
 // Closes the descriptor when the copy leaves, whichever way.
 struct ClosedOnExit {
   int descriptor;
@@ -42,12 +40,8 @@ Result<void> copy_bytes(int source, int target) {
 }  // namespace
 
 Result<void> copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to) {
-  struct stat existing {};
-  if (::stat(to.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
-    // Permission bits, not access(): a read-only file stays protected even for root.
-    if ((existing.st_mode & kAnyWriteBit) == 0) return fail(os_error_text(EACCES));
-  }
+  if (Result<std::optional<mode_t>> target = replaceable_target_mode(to); !target)
+    return fail(target.error());
 
   int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return fail(last_os_error_text());
@@ -55,31 +49,9 @@ Result<void> copy_file_atomic(const std::filesystem::path& from, const std::file
   struct stat source_info {};
   if (::fstat(source, &source_info) != 0) return fail(last_os_error_text());
 
-  Result<TemporaryFile> created = create_file_beside(to);
-  if (!created) return fail(created.error());
-  int temporary = created->descriptor;
-  const std::filesystem::path& temporary_name = created->name;
-
-  auto abandon = [&](std::string error) -> Result<void> {
-    ::close(temporary);
-    ::unlink(temporary_name.c_str());
-    return fail(std::move(error));
-  };
-  // The mode first, so that a private file's bytes are never readable by others on the way.
-  if (::fchmod(temporary, source_info.st_mode & 07777) != 0) return abandon(last_os_error_text());
-  if (Result<void> copied = copy_bytes(source, temporary); !copied) return abandon(copied.error());
-  if (::fsync(temporary) != 0) return abandon(last_os_error_text());
-  if (::close(temporary) != 0) {
-    std::string error = last_os_error_text();
-    ::unlink(temporary_name.c_str());
-    return fail(error);
-  }
-  if (::rename(temporary_name.c_str(), to.c_str()) != 0) {
-    std::string error = last_os_error_text();
-    ::unlink(temporary_name.c_str());
-    return fail(error);
-  }
-  return {};
+  // The copy takes the source's mode.
+  return replace_through_temporary(to, source_info.st_mode & 07777,
+                                   [&](int temporary) { return copy_bytes(source, temporary); });
 }
 
 }  // namespace vellomar::platform

@@ -12,11 +12,6 @@
 #include "platform/temporary_file.h"
 
 namespace vellomar::platform {
-namespace {
-
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-
-}  // namespace
 
 Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -46,41 +41,11 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::optional<mode_t> kept_mode;  // an existing file keeps its mode
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
-    // Permission bits, not access(): a read-only file stays protected even for root.
-    if ((existing.st_mode & kAnyWriteBit) == 0) return fail(os_error_text(EACCES));
-    kept_mode = existing.st_mode & 07777;
-  }
-
-  Result<TemporaryFile> created = create_file_beside(path);
-  if (!created) return fail(created.error());
-  int descriptor = created->descriptor;
-  std::filesystem::path temporary = created->name;
-
-  auto abandon = [&](std::string error) -> Result<void> {
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    return fail(std::move(error));
-  };
-  // The mode first, so that a private file's bytes are never readable by others on the way.
-  if (kept_mode && ::fchmod(descriptor, *kept_mode) != 0) return abandon(last_os_error_text());
-  if (Result<void> written = write_to_descriptor(descriptor, bytes); !written)
-    return abandon(written.error());
-  if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
-  if (::close(descriptor) != 0) {
-    std::string error = last_os_error_text();
-    ::unlink(temporary.c_str());
-    return fail(error);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::string error = last_os_error_text();
-    ::unlink(temporary.c_str());
-    return fail(error);
-  }
-  return {};
+  // An existing file keeps its mode.
+  Result<std::optional<mode_t>> kept_mode = replaceable_target_mode(path);
+  if (!kept_mode) return fail(kept_mode.error());
+  return replace_through_temporary(
+      path, *kept_mode, [&](int descriptor) { return write_to_descriptor(descriptor, bytes); });
 }
 
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {

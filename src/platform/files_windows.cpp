@@ -43,32 +43,9 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  DWORD existing = attributes_of(path);
-  if (existing != INVALID_FILE_ATTRIBUTES &&
-      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    return fail(os_error_text(ERROR_ACCESS_DENIED));
-  }
-
-  Result<TemporaryHandle> created = create_temporary_beside(path);
-  if (!created) return fail(created.error());
-  HANDLE handle = created->handle;
-  std::wstring temporary = wide_path(created->name);
-
-  auto abandon = [&](std::string error) -> Result<void> {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    ::DeleteFileW(temporary.c_str());
-    return fail(std::move(error));
-  };
-  if (Result<void> written = write_to_handle(handle, bytes); !written)
-    return abandon(written.error());
-  if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
-  if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
-    return abandon(last_os_error_text());
-  if (!::MoveFileExW(temporary.c_str(), wide_path(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return abandon(last_os_error_text());
-  }
-  return {};
+  if (Result<void> replaceable = check_replaceable_target(path); !replaceable) return replaceable;
+  return replace_through_temporary(path,
+                                   [&](HANDLE handle) { return write_to_handle(handle, bytes); });
 }
 
 // Windows refuses to replace a read-only file; the check is made here as well, as not every

@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
+namespace {
 
-Result<void> write_to_handle(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
-      return fail(last_os_error_text());
-    }
-    bytes.remove_prefix(written);
-  }
-  return {};
-}
+// A new, empty file open for writing in the target's folder under an unused name.
+struct TemporaryHandle {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::filesystem::path name;
+};
 
 Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random_names{std::random_device{}()};
@@ -34,6 +31,52 @@ Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& tar
     if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_os_error_text());
   }
   return fail(os_error_text(ERROR_FILE_EXISTS));
+}
+
+}  // namespace
+
+Result<void> write_to_handle(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
+      return fail(last_os_error_text());
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+Result<void> check_replaceable_target(const std::filesystem::path& target) {
+  DWORD existing = ::GetFileAttributesW(wide_path(target).c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return fail(os_error_text(ERROR_ACCESS_DENIED));
+  }
+  return {};
+}
+
+Result<void> replace_through_temporary(const std::filesystem::path& target,
+                                       const std::function<Result<void>(HANDLE handle)>& fill) {
+  Result<TemporaryHandle> created = create_temporary_beside(target);
+  if (!created) return fail(created.error());
+  HANDLE handle = created->handle;
+  std::wstring temporary = wide_path(created->name);
+
+  auto abandon = [&](std::string error) -> Result<void> {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    ::DeleteFileW(temporary.c_str());
+    return fail(std::move(error));
+  };
+  if (Result<void> filled = fill(handle); !filled) return abandon(filled.error());
+  if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
+  if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
+    return abandon(last_os_error_text());
+  if (!::MoveFileExW(temporary.c_str(), wide_path(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return abandon(last_os_error_text());
+  }
+  return {};
 }
 
 }  // namespace vellomar::platform

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "base/result.h"
@@ -15,12 +16,15 @@ namespace vellomar::platform {
 // system's.
 Result<void> write_to_handle(HANDLE handle, std::string_view bytes);
 
-// A new, empty file open for writing in the target's folder under an unused name.
-struct TemporaryHandle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  std::filesystem::path name;
-};
-Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& target);
+// Refuses a target that is a folder or read-only, as a replacement through a temporary file
+// must, with the system's text.
+Result<void> check_replaceable_target(const std::filesystem::path& target);
+
+// Writes a new file in the target's folder through `fill`, which gets its handle, flushes it to
+// disk and moves it over the target. On any failure the temporary file is gone and the target
+// untouched. The error text is the system's or `fill`'s.
+Result<void> replace_through_temporary(const std::filesystem::path& target,
+                                       const std::function<Result<void>(HANDLE handle)>& fill);
 
 // The path as Windows' wide-character calls take it.
 inline std::wstring wide_path(const std::filesystem::path& path) {

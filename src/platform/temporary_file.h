@@ -1,20 +1,32 @@
 #pragma once
 
-// Temporary files beside a target, shared inside the platform layer by the whole-file writes.
+// Whole-file replacement through a temporary file beside the target, shared inside the platform
+// layer by the whole-file write and the file copy.
+
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "base/result.h"
 
 namespace vellomar::platform {
 
-struct TemporaryFile {
-  int descriptor = -1;  // open for writing
-  std::filesystem::path name;
-};
+// A file with none of these bits is read-only, whoever asks.
+inline constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// A new, empty file in the target's folder under an unused hidden name, created with mode
-// 0666 less the process's file-creation mask. The error text is the system's.
-Result<TemporaryFile> create_file_beside(const std::filesystem::path& target);
+// The mode of an existing target, or nothing when there is none yet. A folder, or a file with
+// no write bit at all, is refused with the system's text (a rename would replace a read-only
+// file, where Windows refuses it).
+Result<std::optional<mode_t>> replaceable_target_mode(const std::filesystem::path& target);
+
+// Writes a new file in the target's folder through `fill`, which gets its descriptor, gives it
+// `mode` before any byte when one is given (else 0666 less the file-creation mask), flushes it
+// to disk and renames it over the target. On any failure the temporary file is gone and the
+// target untouched. The error text is the system's or `fill`'s.
+Result<void> replace_through_temporary(const std::filesystem::path& target,
+                                       std::optional<mode_t> mode,
+                                       const std::function<Result<void>(int descriptor)>& fill);
 
 }  // namespace vellomar::platform
