@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -19,6 +20,13 @@ uint32_t Screenshot::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
   size_t at = (static_cast<size_t>(y) * width + x) * 3;
   return (uint32_t(rgb[at]) << 16) | (uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
+}
+
+bool near_colour(uint32_t pixel, uint32_t colour, int tolerance) {
+  int distance = 0;
+  for (int shift : {16, 8, 0})
+    distance += std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF));
+  return distance < tolerance;
 }
 
 VirtualDisplay::VirtualDisplay(int width, int height) {

@@ -22,6 +22,10 @@ struct Screenshot {
   uint32_t pixel(int x, int y) const;
 };
 
+// Close to the colour, as the smoothed edges of text are: the channels' distances add up to
+// less than the tolerance.
+bool near_colour(uint32_t pixel, uint32_t colour, int tolerance = 60);
+
 struct WindowGeometry {
   int x = 0;
   int y = 0;

@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BackgroundProgram;
+using testing::near_colour;
 using testing::Screenshot;
 using testing::VirtualDisplay;
 using testing::WindowGeometry;
@@ -32,14 +33,6 @@ constexpr uint32_t kPlayFocused = 0xFFA537;
 constexpr uint32_t kOrange = 0xFF8A1C;
 constexpr uint32_t kCardFill = 0x161B26;
 constexpr uint32_t kFocusedCardFill = 0x212C40;
-
-// Close to the colour, as the smoothed edges of text are.
-bool near_colour(uint32_t pixel, uint32_t colour) {
-  int distance = 0;
-  for (int shift : {16, 8, 0})
-    distance += std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF));
-  return distance < 60;
-}
 
 // A horizontal run of one colour: [begin, end) along x, or along y for a column.
 struct ColourRun {

@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BackgroundProgram;
+using testing::near_colour;
 using testing::Screenshot;
 using testing::ServedRoutes;
 using testing::TempDir;
@@ -28,13 +29,6 @@ using testing::write_text;
 
 constexpr uint32_t kPageFill = 0x0C0F16;
 constexpr uint32_t kOrange = 0xff8a1c;
-
-bool near_colour(uint32_t pixel, uint32_t colour, int tolerance = 60) {
-  int distance = 0;
-  for (int shift : {16, 8, 0})
-    distance += std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF));
-  return distance < tolerance;
-}
 
 // The window on its own display, started against a loopback manifest with release notes.
 struct SettingsAndUpdatesOnScreen {

@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::BackgroundProgram;
 using testing::names_in;
+using testing::near_colour;
 using testing::read_text;
 using testing::Screenshot;
 using testing::ServedRoutes;
@@ -87,14 +88,6 @@ int header_height(const Screenshot& shot, const WindowGeometry& window) {
   while (y < window.height && shot.pixel(window.x + 5, window.y + y) == 0x101520)
     ++y;
   return y;
-}
-
-// Close to the colour, as the smoothed edges of text are.
-bool near_colour(uint32_t pixel, uint32_t colour) {
-  int distance = 0;
-  for (int shift : {16, 8, 0})
-    distance += std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF));
-  return distance < 60;
 }
 
 // The rightmost column of the footer's left half drawn in the status line's colour.
