@@ -314,11 +314,9 @@ class LauncherUnderWine:
 
     def click(self, x, y):
         """Moves the pointer to the window's point, clicks there a few frames later (as a hand
-        would), then takes the pointer off the window. The pauses leave room for a frame each
-        way on a loaded machine: the window reads the pointer's place when it draws, so a press
-        and the move away within one frame would land off the window."""
-        self.xdotool(["mousemove", str(self.window.x + x), str(self.window.y + y), "sleep", "0.4",
-                      "click", "1", "sleep", "0.4", "mousemove", "0", "0"])
+        would), then takes the pointer off the window."""
+        self.xdotool(["mousemove", str(self.window.x + x), str(self.window.y + y), "sleep", "0.15",
+                      "click", "1", "sleep", "0.15", "mousemove", "0", "0"])
 
     def open_tab(self, index):
         """Clicks tab button `index` (0 PLAY .. 3 UPDATES); gives the screenshot in which it
