@@ -338,11 +338,23 @@ class LauncherUnderWine:
             fills = [fill for (_, _, fill) in self.window.tab_buttons(shot)]
             return fills == [ORANGE if i == index else CARD_FILL for i in range(4)]
 
-        # A frame later the page below has been drawn for the new tab too.
         if not check(opened(self.wait_for(opened, 30)), "tab %d did not turn orange" % index):
             return None
-        time.sleep(0.3)
-        return self.screenshot()
+        return self.at_rest(self.screenshot())
+
+    def at_rest(self, shot, seconds=10):
+        """The first of two screenshots in a row that are the same, starting from `shot`: a page's
+        framed boxes start one line high in its first frame and take their content's height in
+        the next, so positions read from an earlier frame can be off. After `seconds`, the last
+        one."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            again = self.screenshot()
+            if again.raw == shot.raw:
+                break
+            shot = again
+        return shot
 
     def take_keyboard(self):
         """Without a window manager nobody gives the window the keyboard: this does, and makes

@@ -73,8 +73,11 @@ def ini_value(path, section, key):
 
 
 def first_settled(run):
+    """The first settled screenshot whose layout has come to rest."""
     shot = run.wait_for(run.settled)
     check(run.settled(shot), "the window never settled (header, tabs, no overlay)")
+    shot = run.at_rest(shot)
+    check(run.settled(shot), "the window did not stay settled (header, tabs, no overlay)")
     return shot
 
 
