@@ -16,6 +16,7 @@
 #include "config/save_slots.h"
 #include "support/background_program.h"
 #include "support/fake_game.h"
+#include "support/launcher_window.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 
@@ -64,12 +65,10 @@ struct KeyboardDrivenWindow {
         .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     program = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    std::optional<testing::WindowGeometry> window =
-        display.wait_for_window("Vellomar Launcher", 30s);
-    if (!window) throw std::runtime_error("the window did not appear");
+    testing::WindowGeometry window = testing::wait_for_launcher_window(display, *program);
     // Keys are only sent once the window draws its frames (the header's fill is on screen).
     bool drawn = eventually(
-        [&] { return display.screenshot().pixel(window->x + 5, window->y + 5) == 0x101520; });
+        [&] { return display.screenshot().pixel(window.x + 5, window.y + 5) == 0x101520; });
     if (!drawn) throw std::runtime_error("the window drew no frame");
     window_id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
     window_id = window_id.substr(0, window_id.find('\n'));

@@ -12,6 +12,7 @@
 
 #include "support/background_program.h"
 #include "support/fake_game.h"
+#include "support/launcher_window.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 
@@ -114,9 +115,7 @@ struct PagesSetup {
         .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     window = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    std::optional<WindowGeometry> found = display.wait_for_window("Vellomar Launcher", 30s);
-    if (!found) throw std::runtime_error("the window did not appear");
-    geometry = *found;
+    geometry = testing::wait_for_launcher_window(display, *window);
   }
 
   // Waits until the screen satisfies `ready`; gives the last screenshot either way.

@@ -9,6 +9,7 @@
 #include "config/ini_document.h"
 #include "config/launcher_prefs.h"
 #include "support/background_program.h"
+#include "support/launcher_window.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
@@ -56,9 +57,7 @@ struct SettingsAndUpdatesOnScreen {
                                 .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     program = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    std::optional<WindowGeometry> found = display.wait_for_window("Vellomar Launcher", 30s);
-    if (!found) throw std::runtime_error("the window did not appear");
-    window = *found;
+    window = testing::wait_for_launcher_window(display, *program);
     // The header is drawn, and the start check has answered: the PLAY page's status card
     // stands where its busy box was.
     wait_until([&](const Screenshot& shot) {

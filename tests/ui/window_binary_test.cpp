@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/background_program.h"
+#include "support/launcher_window.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
@@ -70,13 +71,13 @@ std::string manifest(const std::string& runtime_url, const std::string& launcher
 }
 
 // Waits until the window's first frame is on screen; gives the window and that screenshot.
-std::pair<WindowGeometry, Screenshot> wait_for_first_frame(const VirtualDisplay& display) {
-  std::optional<WindowGeometry> window = display.wait_for_window("Vellomar Launcher", 30s);
-  if (!window) throw std::runtime_error("the window did not appear");
+std::pair<WindowGeometry, Screenshot> wait_for_first_frame(const VirtualDisplay& display,
+                                                           BackgroundProgram& program) {
+  WindowGeometry window = testing::wait_for_launcher_window(display, program);
   auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
     Screenshot shot = display.screenshot();
-    if (shot.pixel(window->x + 5, window->y + 5) == 0x101520) return {*window, shot};
+    if (shot.pixel(window.x + 5, window.y + 5) == 0x101520) return {window, shot};
     std::this_thread::sleep_for(100ms);
   }
   throw std::runtime_error("the window never showed its header");
@@ -106,7 +107,7 @@ TEST(LauncherWindow, ShowsTheBusyOverlayUntilTheCheckAnswersThenItsResult) {
   WindowSetup setup(server.url("/latest.json"), false);
   std::vector<std::string> bin_before = names_in(setup.bin);
   std::unique_ptr<BackgroundProgram> window = setup.start();
-  auto [geometry, first] = wait_for_first_frame(setup.display);
+  auto [geometry, first] = wait_for_first_frame(setup.display, *window);
   EXPECT_EQ(geometry.width, 1020);
   EXPECT_EQ(geometry.height, 680);
 
@@ -158,7 +159,7 @@ TEST(LauncherWindow, ClosingDuringADownloadEndsAtOnceAndLeavesNoHalfInstall) {
       ServedRoutes{{.path = "/latest.json", .body = manifest(files.url("/slow.zip"))}});
   WindowSetup setup(server.url("/latest.json"), true);
   std::unique_ptr<BackgroundProgram> window = setup.start();
-  wait_for_first_frame(setup.display);
+  wait_for_first_frame(setup.display, *window);
 
   // The armed update starts by itself after the check.
   std::filesystem::path partial = setup.game / ".vellomar-runtime-update.download.tmp";
