@@ -1,0 +1,52 @@
+#include "ui/wrapped_text.h"
+
+#include <imgui.h>
+
+namespace vellomar {
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Adds the lines of one paragraph, [begin, end) of the text, which holds no line break.
+void wrap_paragraph(WrappedText& wrapped, const ImFont& font, size_t begin, size_t end) {
+  const char* text = wrapped.text.data();
+  if (begin == end) {
+    wrapped.lines.push_back({begin, end});
+    return;
+  }
+  size_t at = begin;
+  while (at < end) {
+    const char* stop = font.CalcWordWrapPositionA(1.0f, text + at, text + end, wrapped.width);
+    size_t line_end = static_cast<size_t>(stop - text);
+    if (line_end == at) ++line_end;  // a word wider than the line still moves on
+    wrapped.lines.push_back({at, line_end});
+    at = line_end;
+    while (at < end && is_blank(text[at]))
+      ++at;
+  }
+}
+
+}  // namespace
+
+void wrap_text(WrappedText& wrapped, const ImFont& font, std::string_view text, float width) {
+  if (wrapped.font == &font && wrapped.width == width && wrapped.text == text) return;
+  wrapped.text.assign(text);
+  wrapped.width = width;
+  wrapped.font = &font;
+  wrapped.lines.clear();
+  size_t begin = 0;
+  while (true) {
+    size_t newline = wrapped.text.find('\n', begin);
+    size_t end = newline == std::string::npos ? wrapped.text.size() : newline;
+    // A carriage return before the break is not drawn.
+    size_t shown_end = end > begin && wrapped.text[end - 1] == '\r' ? end - 1 : end;
+    wrap_paragraph(wrapped, font, begin, shown_end);
+    // A break at the very end starts no line of its own, as in Dear ImGui's texts.
+    if (newline == std::string::npos || newline + 1 == wrapped.text.size()) break;
+    begin = newline + 1;
+  }
+}
+
+}  // namespace vellomar

@@ -1,0 +1,31 @@
+#pragma once
+
+// A long text broken into lines that fit a width, kept between frames: wrapping a megabyte of
+// release notes costs far more than drawing the few lines on screen, so it is done again only
+// when the text, the width or the font changes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+
+namespace vellomar {
+
+struct WrappedText {
+  struct Line {
+    size_t begin = 0;  // offsets into `text`, the end exclusive
+    size_t end = 0;
+  };
+  std::string text;
+  float width = -1;
+  const ImFont* font = nullptr;
+  std::vector<Line> lines;
+};
+
+// Makes `wrapped` hold `text` in lines no wider than `width` in `font` at its own size, unless
+// it already does. Lines end at each line break and, within a paragraph, where Dear ImGui's
+// own wrapping would end them; the blanks at which a line was wrapped start no new line.
+void wrap_text(WrappedText& wrapped, const ImFont& font, std::string_view text, float width);
+
+}  // namespace vellomar
