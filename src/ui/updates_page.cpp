@@ -25,16 +25,16 @@ constexpr float kMinimumNoteLines = 4;
 
 // Draws only the lines in sight, all of one height, in an area `height` high that the wheel
 // scrolls.
-void draw_notes_area(const WrappedText& notes, float height) {
+void draw_notes_area(const std::string& notes, const WrappedText& wrapped, float height) {
   ImGui::BeginChild("release_notes", {0, height}, false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
   // Lines as close as in one wrapped text.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(notes.lines.size()), ImGui::GetTextLineHeight());
+  clipper.Begin(static_cast<int>(wrapped.lines.size()), ImGui::GetTextLineHeight());
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-      const WrappedText::Line& line = notes.lines[static_cast<size_t>(i)];
-      ImGui::TextUnformatted(notes.text.data() + line.begin, notes.text.data() + line.end);
+      const WrappedText::Line& line = wrapped.lines[static_cast<size_t>(i)];
+      ImGui::TextUnformatted(notes.data() + line.begin, notes.data() + line.end);
     }
   }
   ImGui::PopStyleVar();
@@ -54,7 +54,7 @@ void draw_release_notes(LauncherApp& app, const std::string& notes, float room) 
     ImGui::TextUnformatted(notes.c_str());
     ImGui::PopTextWrapPos();
   } else {
-    draw_notes_area(app.release_notes, std::max(room, kMinimumNoteLines * line_height));
+    draw_notes_area(notes, app.release_notes, std::max(room, kMinimumNoteLines * line_height));
   }
   ImGui::PopStyleColor();
 }

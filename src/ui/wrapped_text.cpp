@@ -11,7 +11,7 @@ bool is_blank(char c) {
 
 // Adds the lines of one paragraph, [begin, end) of the text, which holds no line break.
 void wrap_paragraph(WrappedText& wrapped, const ImFont& font, size_t begin, size_t end) {
-  const char* text = wrapped.text.data();
+  const char* text = wrapped.text;
   if (begin == end) {
     wrapped.lines.push_back({begin, end});
     return;
@@ -31,20 +31,23 @@ void wrap_paragraph(WrappedText& wrapped, const ImFont& font, size_t begin, size
 }  // namespace
 
 void wrap_text(WrappedText& wrapped, const ImFont& font, std::string_view text, float width) {
-  if (wrapped.font == &font && wrapped.width == width && wrapped.text == text) return;
-  wrapped.text.assign(text);
+  if (wrapped.font == &font && wrapped.width == width && wrapped.text == text.data() &&
+      wrapped.length == text.size())
+    return;
+  wrapped.text = text.data();
+  wrapped.length = text.size();
   wrapped.width = width;
   wrapped.font = &font;
   wrapped.lines.clear();
   size_t begin = 0;
   while (true) {
-    size_t newline = wrapped.text.find('\n', begin);
-    size_t end = newline == std::string::npos ? wrapped.text.size() : newline;
+    size_t newline = text.find('\n', begin);
+    size_t end = newline == std::string_view::npos ? text.size() : newline;
     // A carriage return before the break is not drawn.
-    size_t shown_end = end > begin && wrapped.text[end - 1] == '\r' ? end - 1 : end;
+    size_t shown_end = end > begin && text[end - 1] == '\r' ? end - 1 : end;
     wrap_paragraph(wrapped, font, begin, shown_end);
     // A break at the very end starts no line of its own, as in Dear ImGui's texts.
-    if (newline == std::string::npos || newline + 1 == wrapped.text.size()) break;
+    if (newline == std::string_view::npos || newline + 1 == text.size()) break;
     begin = newline + 1;
   }
 }
