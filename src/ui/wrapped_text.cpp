@@ -20,7 +20,12 @@ void wrap_paragraph(WrappedText& wrapped, const ImFont& font, size_t begin, size
   while (at < end) {
     const char* stop = font.CalcWordWrapPositionA(1.0f, text + at, text + end, wrapped.width);
     size_t line_end = static_cast<size_t>(stop - text);
-    if (line_end == at) ++line_end;  // a word wider than the line still moves on
+    // A character wider than the line still takes one, whole.
+    if (line_end == at) {
+      ++line_end;
+      while (line_end < end && (static_cast<unsigned char>(text[line_end]) & 0xC0) == 0x80)
+        ++line_end;
+    }
     wrapped.lines.push_back({at, line_end});
     at = line_end;
     while (at < end && is_blank(text[at]))
