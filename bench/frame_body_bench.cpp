@@ -80,11 +80,11 @@ int main(int argc, char** argv) {
         }));
   app.busy = false;
   app.worker_rx.reset();
-  std::vector<double> play = time_frames(frames, [&] {
+  auto launcher_frame = [&] {
     vellomar::FrameContext frame;
     app.update(frame);
-  });
-  print("launcher_idle", play);
+  };
+  print("launcher_idle", time_frames(frames, launcher_frame));
 
   // UPDATES after a check that brought 1 MiB of notes: lines of release-note length, every
   // seventh long enough to wrap.
@@ -98,13 +98,22 @@ int main(int argc, char** argv) {
   }
   check.manifest.changelog.resize(1u << 20);
   app.last_check = check;
-  app.tab = vellomar::Tab::UPDATES;
-  std::vector<double> updates = time_frames(frames, [&] {
-    vellomar::FrameContext frame;
-    app.update(frame);
-  });
+  // The two pages take turns in short runs, so a machine busy with other work slows both alike.
+  std::vector<double> play;
+  std::vector<double> updates;
+  for (int run = 0; run < 20; ++run) {
+    app.tab = vellomar::Tab::PLAY;
+    std::vector<double> on_play = time_frames(std::max(1, frames / 20), launcher_frame);
+    play.insert(play.end(), on_play.begin(), on_play.end());
+    app.tab = vellomar::Tab::UPDATES;
+    std::vector<double> on_updates = time_frames(std::max(1, frames / 20), launcher_frame);
+    updates.insert(updates.end(), on_updates.begin(), on_updates.end());
+  }
+  std::sort(play.begin(), play.end());
+  std::sort(updates.begin(), updates.end());
+  print("launcher_play_beside_updates", play);
   print("launcher_updates_1mib_notes", updates);
-  std::printf("updates_1mib_notes_vs_idle_play median_ratio=%.2f (goal <= 2)\n",
+  std::printf("updates_1mib_notes_vs_play median_ratio=%.2f (goal <= 2)\n",
               updates[updates.size() / 2] / play[play.size() / 2]);
   ImGui::DestroyContext();
 
