@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "main/app_start_args.h"
+#include "main/launch/app_start_args.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 

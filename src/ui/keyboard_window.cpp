@@ -12,6 +12,7 @@
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
 #include "ui/onscreen_keyboard.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
@@ -76,8 +77,10 @@ void draw_name_field(NameEditor& editor) {
   const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackCharFilter |
                                     ImGuiInputTextFlags_CallbackEdit |
                                     ImGuiInputTextFlags_CallbackAlways;
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, rgb(kFieldFill));
   if (ImGui::InputText("##license_name", text, sizeof text, flags, sync_field, &sync) && sync.typed)
     editor.buffer = text;
+  ImGui::PopStyleColor();
   ImGui::PopFont();
 }
 
