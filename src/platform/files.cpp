@@ -9,6 +9,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/durable_storage.h"
+#include "platform/mode_change.h"
 #include "platform/os_error.h"
 #include "platform/temporary_file.h"
 
@@ -88,13 +89,9 @@ bool is_read_only(const std::filesystem::path& path) {
 Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return fail(last_os_error_text());
-  if (S_ISLNK(info.st_mode)) return fail("Not changing the mark of a symbolic link");
   mode_t mode = info.st_mode & 07777;
   mode = read_only ? (mode & ~kAnyWriteBit) : (mode | S_IWUSR);
-  // No-follow as well, should the name have become a link since.
-  if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
-    return fail(last_os_error_text());
-  return {};
+  return change_mode_of_file_itself(path, mode);
 }
 
 }  // namespace vellomar::platform

@@ -108,7 +108,7 @@ Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
   DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return fail(last_os_error_text());
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return fail("Not changing the mark of a symbolic link");
+    return fail("Not changing the permissions of a symbolic link");
   attributes = read_only ? (attributes | FILE_ATTRIBUTE_READONLY)
                          : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   // An attribute set of none but this mark is written as "normal".
