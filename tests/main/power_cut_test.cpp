@@ -311,6 +311,43 @@ TEST_P(PowerCut, LeavesOldOrNewFilesAndARecordThatNeverRunsAhead) {
   }
 }
 
+// The launcher replacing itself on the same kind of disk: after a cut right after it ended,
+// and again seconds later, the executable's name holds a whole build, the old or the new one.
+TEST_P(PowerCut, LeavesAWholeLauncherAfterItsSwap) {
+  // The new build: a script that ends at once, long enough to take many writes.
+  const std::string new_build = "#!/bin/sh\nexit 0\n# " + std::string(3 << 20, 'x') + "\n";
+  write_text(work_ / "new-launcher", new_build);
+  TestServer builds(ServedRoutes{{.path = "/new-launcher", .body_file = work_ / "new-launcher"}});
+  TestServer manifests(
+      ServedRoutes{{.path = "/latest.json",
+                    .body = release_manifest(
+                        {"2.0.0", archive_server_->url("/release2.zip"), digest_},
+                        testing::ServedArtifact{"1.1.0", builds.url("/new-launcher"),
+                                                testing::sha256sum(work_ / "new-launcher")})}});
+  const std::filesystem::path bin = file_system_->path() / "bin";
+  const std::string old_build = testing::read_text(setup_.launcher);
+
+  for (bool wait_for_the_journal : {false, true}) {
+    SCOPED_TRACE(wait_for_the_journal ? "seven seconds after the launcher ended"
+                                      : "right after the launcher ended");
+    std::filesystem::remove_all(bin);
+    std::filesystem::path launcher = testing::install_launcher_copy(bin);
+    write_text(bin / "launcher.json", "{\"auto_update\": true, \"manifest_url\": \"" +
+                                          manifests.url("/latest.json") + "\"}");
+    ::sync();
+    ProgramRun run = run_program(launcher, {"--game-dir", game().string(), "--update-only"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    if (wait_for_the_journal) std::this_thread::sleep_for(7s);
+    file_system_->cut_power();
+    file_system_->mount_again();
+
+    std::string installed = testing::read_text(launcher);
+    EXPECT_TRUE(installed == old_build || installed == new_build)
+        << "the launcher is neither the old build nor the new one (" << installed.size()
+        << " bytes)";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, PowerCut, ::testing::Values("ext4", "xfs"),
                          [](const auto& file_system) { return file_system.param; });
 
