@@ -168,6 +168,8 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetIsReplacedAsWell) {
   Result<void> result = install.extract();
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+  // The new file carries the old one's mark.
+  EXPECT_TRUE(platform::is_read_only(install.game / "x.txt"));
   EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
 }
 
