@@ -25,10 +25,21 @@ namespace {
 // the one whose turn it is, per worker: enough to keep every worker busy behind a large entry.
 constexpr size_t kEntriesAheadPerWorker = 4;
 
-// One worker per core, but no more than there are entries.
-unsigned worker_count(uint64_t entry_count) {
-  unsigned workers = StagingWriters::workers_for_this_machine();
+// One worker per core unless the caller asks for a number, but no more than there are entries.
+unsigned worker_count(uint64_t entry_count, std::optional<unsigned> asked) {
+  unsigned workers = asked.value_or(StagingWriters::workers_for_this_machine());
   return entry_count < workers ? static_cast<unsigned>(entry_count) : workers;
+}
+
+// Several directory records can point at the same stored bytes, so that a small archive
+// unpacks to far more than its size would allow. Records that share nothing fit in the file.
+Result<void> check_records_fit_the_file(const platform::ZipArchive& archive) {
+  Result<uint64_t> stored = archive.stored_size_total();
+  if (!stored) return fail(stored.error());
+  if (*stored <= archive.file_size()) return {};
+  return fail("its entries' compressed data adds up to " + std::to_string(*stored) +
+              " bytes, more than the archive's own " + std::to_string(archive.file_size()) +
+              " bytes (entries share data)");
 }
 
 // One entry of the archive as the caller's thread plans it, in archive order.
@@ -136,7 +147,9 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
   }
   // Skipped entries send no report but keep their place in the count.
   std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-  if (!relative || is_player_data_path(*relative)) return entry;
+  if (!relative || is_player_data_path(*relative) || is_update_download_path(*relative)) {
+    return entry;
+  }
   entry->relative = *relative;
   entry->target = game_dir / *relative;
   entry->kind = names_directory(*name) ? PlannedEntry::Kind::kFolder : PlannedEntry::Kind::kFile;
@@ -151,14 +164,14 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
 // The installation proper, between opening the archive and deleting it.
 class Extraction {
  public:
-  Extraction(platform::ZipArchive& archive, const std::filesystem::path& archive_path,
-             const std::filesystem::path& game_dir, ProgressSink& sink)
+  Extraction(platform::ZipArchive& archive, const std::filesystem::path& game_dir,
+             ProgressSink& sink, unsigned workers)
       : archive_(archive),
         game_dir_(game_dir),
         sink_(sink),
         count_(archive.entry_count()),
-        writers_(archive_path, worker_count(count_)),
-        most_ahead_(kEntriesAheadPerWorker * (worker_count(count_) + 1)) {}
+        writers_(archive, workers),
+        most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
 
   ~Extraction() { writers_.cancel(); }
 
@@ -226,7 +239,7 @@ class Extraction {
       case PlannedEntry::Kind::kFolder:
         return {};
       case PlannedEntry::Kind::kFile:
-        writers_.wait(entry.job, archive_);
+        writers_.wait(entry.job);
         if (!entry.job.outcome) return entry.job.outcome;
         return replace_target(entry.job.staging, entry.target);
     }
@@ -263,15 +276,20 @@ class Extraction {
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
+                                     const std::filesystem::path& game_dir, ProgressSink& sink,
+                                     std::optional<unsigned> workers) {
   sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
   {
+    // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
     if (!file) return fail(file.error());
     Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
     if (!archive) return fail("Invalid zip: " + archive.error());
-    Extraction extraction(*archive, archive_path, game_dir, sink);
+    if (Result<void> fits = check_records_fit_the_file(*archive); !fits) {
+      return fail("Invalid zip: " + fits.error());
+    }
+    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers));
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 
