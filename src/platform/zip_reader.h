@@ -124,6 +124,9 @@ class ZipArchive {
   // bits are never given out.
   std::optional<uint32_t> entry_unix_permissions(uint64_t index) const;
 
+  // The entry's size once unpacked, as its record declares it (reading holds it to that).
+  std::optional<uint64_t> entry_size(uint64_t index) const;
+
   // Opens an entry for reading. Encrypted entries and compression methods other than stored
   // and deflate are refused.
   Result<ZipEntryReader> open_entry(uint64_t index);

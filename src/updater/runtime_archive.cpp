@@ -25,6 +25,12 @@ namespace {
 // the one whose turn it is, per worker: enough to keep every worker busy behind a large entry.
 constexpr size_t kEntriesAheadPerWorker = 4;
 
+// An entry no larger than this costs more in file-system calls than in decoding. The caller
+// writes it in its turn rather than handing it to a worker: on an archive of many tiny files
+// the hand-overs, and the workers' creates racing the caller's renames for the same folders,
+// would make every added worker slow the whole down.
+constexpr uint64_t kLargestEntryWrittenInTurn = 64 * 1024;
+
 // One worker per core unless the caller asks for a number, but no more than there are entries.
 unsigned worker_count(uint64_t entry_count, std::optional<unsigned> asked) {
   unsigned workers = asked.value_or(StagingWriters::workers_for_this_machine());
@@ -41,19 +47,6 @@ Result<void> check_records_fit_the_file(const platform::ZipArchive& archive) {
               " bytes, more than the archive's own " + std::to_string(archive.file_size()) +
               " bytes (entries share data)");
 }
-
-// One entry of the archive as the caller's thread plans it, in archive order.
-struct PlannedEntry {
-  enum class Kind { kSkipped, kFolder, kFile };
-  Kind kind = Kind::kSkipped;
-  std::optional<std::string> error;  // a fault found while planning, reported in its turn
-  std::filesystem::path relative;
-  std::filesystem::path target;
-  // Folders created for this entry before its turn; taken back when an earlier entry fails.
-  std::vector<std::filesystem::path> created_folders;
-  StagingJob job;  // files only
-  bool submitted = false;
-};
 
 // A path as a key for telling whether two entries touch the same place. Letters compare
 // without regard to case, so that names which are one file on Windows are kept apart too. The
@@ -72,6 +65,21 @@ std::string place_key(const std::filesystem::path& relative) {
 struct Places {
   std::vector<std::string> files;
   std::vector<std::string> folders;
+};
+
+// One entry of the archive as the caller's thread plans it, in archive order.
+struct PlannedEntry {
+  enum class Kind { kSkipped, kFolder, kFile };
+  Kind kind = Kind::kSkipped;
+  std::optional<std::string> error;  // a fault found while planning, reported in its turn
+  std::filesystem::path relative;
+  std::filesystem::path target;
+  // Folders created for this entry before its turn; taken back when an earlier entry fails.
+  std::vector<std::filesystem::path> created_folders;
+  StagingJob job;                // files only
+  bool written_in_turn = false;  // small files: not handed to a worker
+  bool submitted = false;
+  Places places;  // worked out once, when planned
 };
 
 Places places_of(const PlannedEntry& entry) {
@@ -157,7 +165,9 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     entry->job.index = index;
     entry->job.staging = staging_path(entry->target);
     entry->job.recorded_permissions = archive.entry_unix_permissions(index);
+    entry->written_in_turn = archive.entry_size(index).value_or(0) <= kLargestEntryWrittenInTurn;
   }
+  entry->places = places_of(*entry);
   return entry;
 }
 
@@ -199,9 +209,8 @@ class Extraction {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
           held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
-      Places places = places_of(*entry);
       for (const std::unique_ptr<PlannedEntry>& earlier : ahead_) {
-        if (clash(places_of(*earlier), places)) {
+        if (clash(earlier->places, entry->places)) {
           held_back_ = std::move(entry);
           return;
         }
@@ -226,7 +235,7 @@ class Extraction {
       failure_ahead_ = true;
       return;
     }
-    if (entry.kind != PlannedEntry::Kind::kFile) return;
+    if (entry.kind != PlannedEntry::Kind::kFile || entry.written_in_turn) return;
     writers_.submit(entry.job);
     entry.submitted = true;
   }
@@ -239,7 +248,11 @@ class Extraction {
       case PlannedEntry::Kind::kFolder:
         return {};
       case PlannedEntry::Kind::kFile:
-        writers_.wait(entry.job);
+        if (entry.submitted) {
+          writers_.wait(entry.job);
+        } else {
+          writers_.run_here(entry.job);
+        }
         if (!entry.job.outcome) return entry.job.outcome;
         return replace_target(entry.job.staging, entry.target);
     }

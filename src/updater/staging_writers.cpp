@@ -94,15 +94,19 @@ void StagingWriters::wait(StagingJob& job) {
   std::unique_lock<std::mutex> guard(lock_);
   if (!job.started) {
     queue_.erase(std::find(queue_.begin(), queue_.end(), &job));
-    job.started = true;
     guard.unlock();
-    Result<void> outcome = write_staging_file(archive_, job, own_buffer_, stop_);
-    guard.lock();
-    job.outcome = std::move(outcome);
-    job.done = true;
+    run_here(job);
     return;
   }
   ended_.wait(guard, [&] { return job.done; });
+}
+
+void StagingWriters::run_here(StagingJob& job) {
+  job.started = true;
+  Result<void> outcome = write_staging_file(archive_, job, own_buffer_, stop_);
+  std::lock_guard<std::mutex> guard(lock_);
+  job.outcome = std::move(outcome);
+  job.done = true;
 }
 
 void StagingWriters::cancel() {

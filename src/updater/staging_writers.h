@@ -63,6 +63,9 @@ class StagingWriters {
   // the caller's core works too and the jobs get done without workers.
   void wait(StagingJob& job);
 
+  // Runs a job that was never submitted right here, on the caller's thread.
+  void run_here(StagingJob& job);
+
   // Drops the queued jobs and waits for the running ones, which stop at their next read.
   void cancel();
 

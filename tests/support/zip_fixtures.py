@@ -370,12 +370,13 @@ def build_self_replacing_archive(out):
     """An archive whose first entry lands on the downloaded archive's own name.
 
     That entry is another archive with the same names at the same places but other contents,
-    so that any later entry read from it instead of the original shows."""
+    so that any later entry read from it instead of the original shows. The files are over
+    64 KiB each, large enough to go to the extraction's worker threads."""
     names = [".vellomar-runtime-update.zip"] + ["files/file_%02d.txt" % i for i in range(60)]
 
     def archive_bytes(label):
         path = os.path.join(out, "self_replacing_inner.tmp")
-        write_zipfile(path, [(name, b"%s copy of %s\n" % (label, name.encode()) * 200,
+        write_zipfile(path, [(name, b"%s copy of %s\n" % (label, name.encode()) * 2000,
                               zipfile.ZIP_DEFLATED) for name in names])
         data = open(path, "rb").read()
         os.remove(path)
@@ -383,8 +384,8 @@ def build_self_replacing_archive(out):
 
     inner = archive_bytes(b"other")
     entries = [(names[0], inner, zipfile.ZIP_STORED)]
-    entries += [(name, b"original copy of %s\n" % name.encode() * 200, zipfile.ZIP_DEFLATED)
-                for name in names[1:]]
+    entries += [(name, b"original copy of %s\n" % name.encode() * 2000,
+                 zipfile.ZIP_DEFLATED) for name in names[1:]]
     write_zipfile(os.path.join(out, "self_replacing.zip"), entries)
 
 

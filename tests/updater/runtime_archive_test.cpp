@@ -323,7 +323,8 @@ TEST(ExtractRuntimeArchive, RecordsSharingCompressedDataAreRefusedBeforeAnything
 TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtraction) {
   // The first entry is named like the downloaded archive and holds another archive with the
   // same names at the same places. Written, it would be read in place of the original by
-  // every worker that opened the archive after it landed.
+  // every worker that opened the archive after it landed. The later entries are large enough
+  // to go to the workers.
   for (unsigned workers : {1u, 8u}) {
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(std::to_string(workers) + " workers, round " + std::to_string(round));
@@ -336,7 +337,7 @@ TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtrac
         std::snprintf(name, sizeof name, "files/file_%02d.txt", i);
         std::string line = std::string("original copy of ") + name + "\n";
         std::string contents;
-        for (int repeat = 0; repeat < 200; ++repeat)
+        for (int repeat = 0; repeat < 2000; ++repeat)
           contents += line;
         expected[std::string("game/") + name] = contents;
       }
