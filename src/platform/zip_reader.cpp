@@ -197,7 +197,7 @@ Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
       input_exhausted_ = *count == 0;
     }
     std::span<const char> input(input_.get() + input_start_, input_end_ - input_start_);
-    Result<RawInflater::Step> step = inflater_->inflate(input, buffer);
+    Result<RawInflater::Step> step = inflater_->inflate(input, buffer, input_exhausted_);
     if (!step) return fail(step.error());
     input_start_ += step->consumed;
     if (step->produced > 0) {
@@ -208,12 +208,9 @@ Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
       return step->produced;
     }
     if (step->finished) return finish();
-    if (step->consumed == 0) {
-      // No progress with input on offer cannot happen with sound data; without input left,
-      // the stored bytes ended before the deflate stream did.
-      if (input_exhausted_) return fail("incomplete deflate stream");
-      if (input_start_ != input_end_) return fail("corrupt deflate stream");
-    }
+    // No progress with input on offer cannot happen with sound data. (Without input left the
+    // inflater has said that the stored bytes ended before the deflate stream did.)
+    if (step->consumed == 0 && input_start_ != input_end_) return fail("corrupt deflate stream");
   }
 }
 
