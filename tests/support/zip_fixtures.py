@@ -367,12 +367,14 @@ def build_hostile_size_archives(out):
 
 
 def build_self_replacing_archive(out):
-    """An archive whose first entry lands on the downloaded archive's own name.
+    """An archive whose first entry lands on the downloaded archive's own name, and whose
+    second lands on the partial download's.
 
-    That entry is another archive with the same names at the same places but other contents,
+    The first entry is another archive with the same names at the same places but other contents,
     so that any later entry read from it instead of the original shows. The files are over
     64 KiB each, large enough to go to the extraction's worker threads."""
-    names = [".vellomar-runtime-update.zip"] + ["files/file_%02d.txt" % i for i in range(60)]
+    names = [".vellomar-runtime-update.zip", "./.vellomar-runtime-update.download.tmp"]
+    names += ["files/file_%02d.txt" % i for i in range(60)]
 
     def archive_bytes(label):
         path = os.path.join(out, "self_replacing_inner.tmp")
@@ -383,9 +385,9 @@ def build_self_replacing_archive(out):
         return data
 
     inner = archive_bytes(b"other")
-    entries = [(names[0], inner, zipfile.ZIP_STORED)]
+    entries = [(names[0], inner, zipfile.ZIP_STORED), (names[1], b"partial", zipfile.ZIP_STORED)]
     entries += [(name, b"original copy of %s\n" % name.encode() * 2000,
-                 zipfile.ZIP_DEFLATED) for name in names[1:]]
+                 zipfile.ZIP_DEFLATED) for name in names[2:]]
     write_zipfile(os.path.join(out, "self_replacing.zip"), entries)
 
 

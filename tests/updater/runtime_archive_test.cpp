@@ -322,7 +322,7 @@ TEST(ExtractRuntimeArchive, RecordsSharingCompressedDataAreRefusedBeforeAnything
 
 TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtraction) {
   // The first entry is named like the downloaded archive and holds another archive with the
-  // same names at the same places. Written, it would be read in place of the original by
+  // same names at the same places; the second is named like the partial download. Written, it would be read in place of the original by
   // every worker that opened the archive after it landed. The later entries are large enough
   // to go to the workers.
   for (unsigned workers : {1u, 8u}) {
