@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,20 +97,45 @@ Places places_of(const PlannedEntry& entry) {
   return places;
 }
 
-// True when `later` must wait for `earlier` to be through: one of them puts a file where the
-// other puts a file or needs a folder. Two entries that only share folders never clash.
-bool clash(const Places& earlier, const Places& later) {
-  auto meets = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    for (const std::string& x : a) {
-      for (const std::string& y : b) {
-        if (x == y) return true;
-      }
+// The places of the entries on their way, each with the number of those entries that use it,
+// so that telling whether a new entry clashes costs the same however far the window reaches.
+class PlacesInUse {
+ public:
+  void add(const Places& places) {
+    for (const std::string& file : places.files)
+      ++files_[file];
+    for (const std::string& folder : places.folders)
+      ++folders_[folder];
+  }
+
+  void remove(const Places& places) {
+    for (const std::string& file : places.files)
+      release(files_, file);
+    for (const std::string& folder : places.folders)
+      release(folders_, folder);
+  }
+
+  // True when `later` must wait for an entry in use to be through: one of them puts a file
+  // where the other puts a file or needs a folder. Entries that only share folders never clash.
+  bool clash(const Places& later) const {
+    for (const std::string& file : later.files) {
+      if (files_.contains(file) || folders_.contains(file)) return true;
+    }
+    for (const std::string& folder : later.folders) {
+      if (files_.contains(folder)) return true;
     }
     return false;
-  };
-  return meets(later.files, earlier.files) || meets(later.files, earlier.folders) ||
-         meets(later.folders, earlier.files);
-}
+  }
+
+ private:
+  using Counts = std::unordered_map<std::string, unsigned>;
+  static void release(Counts& counts, const std::string& key) {
+    auto found = counts.find(key);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+  }
+  Counts files_;
+  Counts folders_;
+};
 
 // Moves a finished staging file onto its target; a failure removes the staging file. This runs
 // in the entry's turn, so the target it looks at is what the earlier entries left.
@@ -190,6 +216,7 @@ class Extraction {
       plan_ahead();
       std::unique_ptr<PlannedEntry> entry = std::move(ahead_.front());
       ahead_.pop_front();
+      in_use_.remove(entry->places);
       if (Result<void> done = complete(*entry); !done) {
         take_back_the_entries_ahead();
         return done;
@@ -209,12 +236,11 @@ class Extraction {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
           held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
-      for (const std::unique_ptr<PlannedEntry>& earlier : ahead_) {
-        if (clash(earlier->places, entry->places)) {
-          held_back_ = std::move(entry);
-          return;
-        }
+      if (in_use_.clash(entry->places)) {
+        held_back_ = std::move(entry);
+        return;
       }
+      in_use_.add(entry->places);
       ahead_.push_back(std::move(entry));
       ++planned_;
       start(*ahead_.back());
@@ -270,6 +296,7 @@ class Extraction {
            ++folder) {
         (void)platform::remove_empty_folder(*folder);
       }
+      in_use_.remove(entry.places);
       ahead_.pop_back();
     }
   }
@@ -280,6 +307,7 @@ class Extraction {
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
+  PlacesInUse in_use_;                               // the places of the entries in `ahead_`
   uint64_t planned_ = 0;                             // index of the next entry to plan
   bool failure_ahead_ = false;
   StagingWriters writers_;  // after `ahead_`: stopped before the jobs it points at go
