@@ -278,12 +278,15 @@ Result<std::string> ZipArchive::entry_name(uint64_t index) const {
   return std::string(name);
 }
 
-Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
-  std::unique_lock<std::mutex> guard(shared_->lock);
+namespace {
+
+// What opening an entry needs from the directory alone, under the archive's lock: its record,
+// refused when it is encrypted or packed with a method other than stored and deflate.
+Result<zip_stat_t> readable_entry_record(zip_t* archive, uint64_t index) {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(shared_->archive, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-    return fail(archive_error_text(zip_get_error(shared_->archive)));
+  if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+    return fail(archive_error_text(zip_get_error(archive)));
   }
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE) {
     return fail(kPasswordRequired);
@@ -294,6 +297,23 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (!deflated && stat.comp_method != ZIP_CM_STORE)) {
     return fail(kMethodNotSupported);
   }
+  return stat;
+}
+
+}  // namespace
+
+Result<void> ZipArchive::check_entry(uint64_t index) const {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  Result<zip_stat_t> record = readable_entry_record(shared_->archive, index);
+  if (!record) return fail(record.error());
+  return {};
+}
+
+Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
+  std::unique_lock<std::mutex> guard(shared_->lock);
+  Result<zip_stat_t> record = readable_entry_record(shared_->archive, index);
+  if (!record) return fail(record.error());
+  const zip_stat_t& stat = *record;
   // The stored bytes: the reader decodes and checks them itself (see raw_inflater.h).
   zip_file_t* file = zip_fopen_index(shared_->archive, index, ZIP_FL_COMPRESSED);
   if (file == nullptr) return fail(archive_error_text(zip_get_error(shared_->archive)));
@@ -302,7 +322,7 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   announced.size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
   announced.has_crc = (stat.valid & ZIP_STAT_CRC) != 0;
   announced.crc = stat.crc;
-  announced.deflated = deflated;
+  announced.deflated = stat.comp_method == ZIP_CM_DEFLATE;
   return ZipEntryReader(shared_, file, announced);
 }
 

@@ -127,6 +127,10 @@ class ZipArchive {
   // The entry's size once unpacked, as its record declares it (reading holds it to that).
   std::optional<uint64_t> entry_size(uint64_t index) const;
 
+  // The checks open_entry makes from the directory alone (the entry's record, its encryption
+  // and its compression method), without reading anything of the entry from the file.
+  Result<void> check_entry(uint64_t index) const;
+
   // Opens an entry for reading. Encrypted entries and compression methods other than stored
   // and deflate are refused.
   Result<ZipEntryReader> open_entry(uint64_t index);

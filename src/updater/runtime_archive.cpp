@@ -170,8 +170,10 @@ Result<void> replace_target(const std::filesystem::path& staging,
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
                                          const std::filesystem::path& game_dir) {
   auto entry = std::make_unique<PlannedEntry>();
-  if (Result<platform::ZipEntryReader> opened = archive.open_entry(index); !opened) {
-    entry->error = opened.error();
+  // Only what the directory tells: reading the entry's header here as well would send the
+  // reads to and fro through the archive. A fault in the header shows when it is written.
+  if (Result<void> readable = archive.check_entry(index); !readable) {
+    entry->error = readable.error();
     return entry;
   }
   Result<std::string> name = archive.entry_name(index);
