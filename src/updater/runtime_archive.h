@@ -14,18 +14,19 @@ namespace vellomar {
 // its partial download. An archive whose directory records point at shared compressed data
 // (their compressed sizes add up to more than the archive file) is refused before anything is
 // written, and an entry that unpacks to more than its record says fails as soon as it passes
-// that size. Each file goes to a "new.tmp" file first and
-// replaces its target only after its bytes and checksum were read cleanly, so a failure never
-// leaves a half-written file under a target's name, nor a "new.tmp" file behind. A file that
-// replaces another keeps that one's permission bits (an executable stays executable); a new
-// file takes the read, write and execute bits the archive recorded when it was made on Unix,
-// less the process's file-creation mask.
+// that size. Each file goes to a "new.tmp" file first and replaces its target only after its
+// bytes and checksum were read cleanly, so a failure never leaves a half-written file under a
+// target's name, nor a "new.tmp" file behind. A file that replaces another keeps that one's
+// permission bits (an executable stays executable); a new file takes the read, write and
+// execute bits the archive recorded when it was made on Unix, less the process's file-creation
+// mask.
 //
-// The entries are decoded on every core (several at a time, through the one handle on the
-// archive opened before anything changes), but the folder changes as if they were taken one
-// after the other in the
-// archive's order: folders are made and targets replaced in that order, an entry replaces its
-// target only after every earlier one did, and entries that share a name wait for each other.
+// The entries over 64 KiB are decoded on every core (several at a time, all through the one
+// handle on the archive, opened before anything changes; smaller ones are written by the
+// calling thread in their turn), but the folder changes as if they were taken one after the
+// other in the archive's order: folders are made and targets replaced in that order, an entry
+// replaces its target only after every earlier one did, and entries that share a name wait for
+// each other.
 // On the first failing entry nothing after it replaces its target, the "new.tmp" files and
 // folders made ahead for later entries are taken back, and the error is that entry's.
 //

@@ -322,9 +322,9 @@ TEST(ExtractRuntimeArchive, RecordsSharingCompressedDataAreRefusedBeforeAnything
 
 TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtraction) {
   // The first entry is named like the downloaded archive and holds another archive with the
-  // same names at the same places; the second is named like the partial download. Written, it would be read in place of the original by
-  // every worker that opened the archive after it landed. The later entries are large enough
-  // to go to the workers.
+  // same names at the same places. Written, it would be read in place of the original by every
+  // worker that opened the archive after it landed. The second entry is named like the partial
+  // download. The later entries are large enough to go to the workers.
   for (unsigned workers : {1u, 8u}) {
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(std::to_string(workers) + " workers, round " + std::to_string(round));
