@@ -262,15 +262,6 @@ std::optional<uint32_t> ZipArchive::entry_unix_permissions(uint64_t index) const
   return mode & 0777u;
 }
 
-std::optional<uint64_t> ZipArchive::entry_size(uint64_t index) const {
-  std::lock_guard<std::mutex> guard(shared_->lock);
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(shared_->archive, index, ZIP_FL_ENC_RAW, &stat) != 0) return std::nullopt;
-  if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
-  return stat.size;
-}
-
 Result<std::string> ZipArchive::entry_name(uint64_t index) const {
   std::lock_guard<std::mutex> guard(shared_->lock);
   const char* name = zip_get_name(shared_->archive, index, ZIP_FL_ENC_RAW);

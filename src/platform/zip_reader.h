@@ -124,9 +124,6 @@ class ZipArchive {
   // bits are never given out.
   std::optional<uint32_t> entry_unix_permissions(uint64_t index) const;
 
-  // The entry's size once unpacked, as its record declares it (reading holds it to that).
-  std::optional<uint64_t> entry_size(uint64_t index) const;
-
   // The checks open_entry makes from the directory alone (the entry's record, its encryption
   // and its compression method), without reading anything of the entry from the file.
   Result<void> check_entry(uint64_t index) const;

@@ -26,12 +26,6 @@ namespace {
 // the one whose turn it is, per worker: enough to keep every worker busy behind a large entry.
 constexpr size_t kEntriesAheadPerWorker = 4;
 
-// An entry no larger than this costs more in file-system calls than in decoding. The caller
-// writes it in its turn rather than handing it to a worker: on an archive of many tiny files
-// the hand-overs, and the workers' creates racing the caller's renames for the same folders,
-// would make every added worker slow the whole down.
-constexpr uint64_t kLargestEntryWrittenInTurn = 64 * 1024;
-
 // One worker per core unless the caller asks for a number, but no more than there are entries.
 unsigned worker_count(uint64_t entry_count, std::optional<unsigned> asked) {
   unsigned workers = asked.value_or(StagingWriters::workers_for_this_machine());
@@ -78,7 +72,6 @@ struct PlannedEntry {
   // Folders created for this entry before its turn; taken back when an earlier entry fails.
   std::vector<std::filesystem::path> created_folders;
   StagingJob job;                // files only
-  bool written_in_turn = false;  // small files: not handed to a worker
   bool submitted = false;
   Places places;  // worked out once, when planned
 };
@@ -190,7 +183,6 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     entry->job.index = index;
     entry->job.staging = staging_path(entry->target);
     entry->job.recorded_permissions = archive.entry_unix_permissions(index);
-    entry->written_in_turn = archive.entry_size(index).value_or(0) <= kLargestEntryWrittenInTurn;
   }
   entry->places = places_of(*entry);
   return entry;
@@ -260,7 +252,7 @@ class Extraction {
       failure_ahead_ = true;
       return;
     }
-    if (entry.kind != PlannedEntry::Kind::kFile || entry.written_in_turn) return;
+    if (entry.kind != PlannedEntry::Kind::kFile) return;
     writers_.submit(entry.job);
     entry.submitted = true;
   }
@@ -273,11 +265,7 @@ class Extraction {
       case PlannedEntry::Kind::kFolder:
         return {};
       case PlannedEntry::Kind::kFile:
-        if (entry.submitted) {
-          writers_.wait(entry.job);
-        } else {
-          writers_.run_here(entry.job);
-        }
+        writers_.wait(entry.job);
         if (!entry.job.outcome) return entry.job.outcome;
         return replace_target(entry.job.staging, entry.target);
     }

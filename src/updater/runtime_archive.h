@@ -22,12 +22,11 @@ namespace vellomar {
 // execute bits the archive recorded when it was made on Unix, less the process's file-creation
 // mask.
 //
-// The entries over 64 KiB are decoded on every core (several at a time, all through the one
-// handle on the archive, opened before anything changes; smaller ones are written by the
-// calling thread in their turn), but the folder changes as if they were taken one after the
-// other in the archive's order: folders are made and targets replaced in that order, an entry
-// replaces its target only after every earlier one did, and entries that share a name wait for
-// each other.
+// The entries are decoded and flushed to disk on every core (several at a time, all through
+// the one handle on the archive, opened before anything changes), but the folder changes as if
+// they were taken one after the other in the archive's order: folders are made and targets
+// replaced in that order, an entry replaces its target only after every earlier one did, and
+// entries that share a name wait for each other.
 // On the first failing entry nothing after it replaces its target, the "new.tmp" files and
 // folders made ahead for later entries are taken back, and the error is that entry's.
 //

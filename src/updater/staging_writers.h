@@ -63,9 +63,6 @@ class StagingWriters {
   // the caller's core works too and the jobs get done without workers.
   void wait(StagingJob& job);
 
-  // Runs a job that was never submitted right here, on the caller's thread.
-  void run_here(StagingJob& job);
-
   // Drops the queued jobs and waits for the running ones, which stop at their next read.
   void cancel();
 
@@ -77,6 +74,8 @@ class StagingWriters {
 
  private:
   void work();
+  // Runs a job that no worker took right here, on the caller's thread.
+  void run_here(StagingJob& job);
 
   platform::ZipArchive& archive_;
   std::mutex lock_;
