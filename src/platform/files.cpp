@@ -65,6 +65,9 @@ Result<void> replace_read_only_file(const std::filesystem::path& from,
   return {};
 }
 
+void restore_read_only_mark_after_kill(const std::filesystem::path&, const std::filesystem::path&) {
+}
+
 Result<void> remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0) return fail(last_os_error_text());
   return {};

@@ -30,9 +30,17 @@ Result<void> rename_replace(const std::filesystem::path& from, const std::filesy
 // read-only mark first, so the new file arrives with it. A POSIX rename ignores the target's
 // mode, so there the old file's mark never comes off, and a kill at any moment leaves a
 // read-only file under the name, the old or the new one. Windows refuses to replace a
-// read-only file: the mark comes off for the move only and goes back on when the move fails.
+// read-only file: the mark comes off for the move only and goes back on when the move fails;
+// after a kill in between, restore_read_only_mark_after_kill puts it back.
 Result<void> replace_read_only_file(const std::filesystem::path& from,
                                     const std::filesystem::path& to);
+
+// Puts back a read-only mark that a killed replace_read_only_file took off: its new file,
+// still under `from`, got the mark before the old file at `to` lost it for the move, so a
+// read-only `from` beside a writable `to` means the kill came in between. Call it before the
+// leftover `from` is removed. Nothing to do on POSIX systems, where the old file keeps its mark.
+void restore_read_only_mark_after_kill(const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
 
 // Deletes a file (not a folder).
 Result<void> remove_file(const std::filesystem::path& path);

@@ -70,6 +70,12 @@ Result<void> replace_read_only_file(const std::filesystem::path& from,
   return moved;
 }
 
+void restore_read_only_mark_after_kill(const std::filesystem::path& from,
+                                       const std::filesystem::path& to) {
+  if (is_read_only(from) && path_exists(to) && !is_read_only(to) && !platform::is_directory(to))
+    (void)set_read_only(to, true);
+}
+
 // A read-only file goes as well, as it does on POSIX systems, where only the folder's
 // permissions matter: its mark is taken off first.
 Result<void> remove_file(const std::filesystem::path& path) {

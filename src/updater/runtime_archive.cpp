@@ -71,7 +71,7 @@ struct PlannedEntry {
   std::filesystem::path target;
   // Folders created for this entry before its turn; taken back when an earlier entry fails.
   std::vector<std::filesystem::path> created_folders;
-  StagingJob job;                // files only
+  StagingJob job;  // files only
   bool submitted = false;
   Places places;  // worked out once, when planned
 };
@@ -253,6 +253,9 @@ class Extraction {
       return;
     }
     if (entry.kind != PlannedEntry::Kind::kFile) return;
+    // A staging file left by a kill in the middle of replacing a read-only target tells that
+    // the target had the mark; it is back on before the leftover goes.
+    platform::restore_read_only_mark_after_kill(entry.job.staging, entry.target);
     writers_.submit(entry.job);
     entry.submitted = true;
   }

@@ -177,6 +177,23 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetIsReplacedAsWell) {
   EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
 }
 
+#if defined(_WIN32)
+// Windows refuses to replace a read-only file, so the old file loses its mark for the move,
+// after its replacement got it. A kill in between leaves the old file writable beside that
+// read-only staging file; the next run must end with a read-only file all the same.
+TEST(ExtractRuntimeArchive, AReadOnlyTargetLeftWritableByAKillEndsReadOnlyAfterTheNextRun) {
+  Installation install("skip_order.zip");
+  write_text(install.game / "x.txt", "previous release");
+  write_text(install.game / "x.new.tmp", "content of x.txt");
+  ASSERT_TRUE(platform::set_read_only(install.game / "x.new.tmp", true));
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+  EXPECT_TRUE(platform::is_read_only(install.game / "x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
+}
+#endif
+
 #if !defined(_WIN32)  // symbolic links without privileges, permission bits
 // A game file that is a link to a file outside the folder: the link is replaced by the new
 // file, and the file outside keeps its bytes and its mode, read-only or not.
