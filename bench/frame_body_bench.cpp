@@ -1,6 +1,7 @@
 // The launcher's frame body (worker messages, theme, panels, header, footer, busy overlay,
 // page) and the minimal window's (one label), each from NewFrame to Render without any GL
-// drawing, in headless Dear ImGui frames. Prints the median and 99th percentile of each.
+// drawing, in headless Dear ImGui frames. Prints the median and 99th percentile of each, and
+// the UPDATES page holding 1 MiB of release notes against the idle PLAY page (goal <= 2).
 
 #include <imgui.h>
 
@@ -8,9 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
-#include "main/app_start_args.h"
+#include "main/launch/app_start_args.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 
@@ -78,10 +80,41 @@ int main(int argc, char** argv) {
         }));
   app.busy = false;
   app.worker_rx.reset();
-  print("launcher_idle", time_frames(frames, [&] {
-          vellomar::FrameContext frame;
-          app.update(frame);
-        }));
+  auto launcher_frame = [&] {
+    vellomar::FrameContext frame;
+    app.update(frame);
+  };
+  print("launcher_idle", time_frames(frames, launcher_frame));
+
+  // UPDATES after a check that brought 1 MiB of notes: lines of release-note length, every
+  // seventh long enough to wrap.
+  vellomar::UpdateCheck check;
+  check.manifest.runtime.version = "2.1.0";
+  check.runtime_update_available = true;
+  for (int i = 1; check.manifest.changelog.size() < (1u << 20); ++i) {
+    check.manifest.changelog += "Fix " + std::to_string(i) + ": traffic on the island behaves";
+    if (i % 7 == 0) check.manifest.changelog += ", and this entry runs on over two lines or more";
+    check.manifest.changelog += ".\n";
+  }
+  check.manifest.changelog.resize(1u << 20);
+  app.last_check = check;
+  // The two pages take turns in short runs, so a machine busy with other work slows both alike.
+  std::vector<double> play;
+  std::vector<double> updates;
+  for (int run = 0; run < 20; ++run) {
+    app.tab = vellomar::Tab::PLAY;
+    std::vector<double> on_play = time_frames(std::max(1, frames / 20), launcher_frame);
+    play.insert(play.end(), on_play.begin(), on_play.end());
+    app.tab = vellomar::Tab::UPDATES;
+    std::vector<double> on_updates = time_frames(std::max(1, frames / 20), launcher_frame);
+    updates.insert(updates.end(), on_updates.begin(), on_updates.end());
+  }
+  std::sort(play.begin(), play.end());
+  std::sort(updates.begin(), updates.end());
+  print("launcher_play_beside_updates", play);
+  print("launcher_updates_1mib_notes", updates);
+  std::printf("updates_1mib_notes_vs_play median_ratio=%.2f (goal <= 2)\n",
+              updates[updates.size() / 2] / play[play.size() / 2]);
   ImGui::DestroyContext();
 
   start_context(false);

@@ -24,6 +24,10 @@ packages=(
   xvfb xauth xdotool imagemagick
   # the locale sources a test builds a comma-decimal locale from
   locales
+  # the power-cut test: XFS images and the shutdown that stops a file system without its log
+  # (mkfs.ext4, losetup and mount come with the base system); strace stops the launcher at a
+  # chosen system call
+  xfsprogs strace
 )
 if $windows; then
   packages+=(

@@ -3,7 +3,7 @@
 
 #include "config/game_config.h"
 #include "config/save_slots.h"
-#include "main/game_launch.h"
+#include "main/launch/game_launch.h"
 #include "main/run_modes.h"
 #include "platform/console.h"
 #include "updater/console_update.h"

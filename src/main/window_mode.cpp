@@ -1,8 +1,8 @@
 #include <string>
 #include <utility>
 
-#include "main/app_start_args.h"
-#include "main/restart_request.h"
+#include "main/launch/app_start_args.h"
+#include "main/launch/restart_request.h"
 #include "main/run_modes.h"
 #include "platform/console.h"
 #include "platform/process_exit.h"

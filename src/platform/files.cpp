@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "platform/descriptor_io.h"
+#include "platform/durable_storage.h"
+#include "platform/mode_change.h"
 #include "platform/os_error.h"
 #include "platform/temporary_file.h"
 
@@ -51,6 +53,15 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (is_read_only(to) && !platform::is_directory(to)) return fail(os_error_text(EACCES));
   if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
+  note_durable_step(DurableStep::kRenamed, from, to);
+  return {};
+}
+
+Result<void> replace_read_only_file(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+  if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
+  note_durable_step(DurableStep::kRenamed, from, to);
   return {};
 }
 
@@ -71,16 +82,16 @@ bool path_exists(const std::filesystem::path& path) {
 
 bool is_read_only(const std::filesystem::path& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
+  return ::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+         (info.st_mode & kAnyWriteBit) == 0;
 }
 
 Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());
+  if (::lstat(path.c_str(), &info) != 0) return fail(last_os_error_text());
   mode_t mode = info.st_mode & 07777;
   mode = read_only ? (mode & ~kAnyWriteBit) : (mode | S_IWUSR);
-  if (::chmod(path.c_str(), mode) != 0) return fail(last_os_error_text());
-  return {};
+  return change_mode_of_file_itself(path, mode);
 }
 
 }  // namespace vellomar::platform

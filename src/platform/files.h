@@ -14,13 +14,25 @@ namespace vellomar::platform {
 Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_limit = UINT64_MAX);
 
 // Replaces the file's contents as one step: the bytes go to a temporary file in the same
-// folder, which is flushed to disk and then renamed over the target, so a crash mid-save
-// never leaves a truncated file. A read-only target is refused, as a rename over it is on
+// folder, which is flushed to disk and then renamed over the target, and the folder is flushed
+// after the rename, so neither a crash nor a power cut mid-save leaves a truncated file, and
+// success means the new contents are on disk. Temporary files an interrupted write of the same
+// file left beside it are deleted. A read-only target is refused, as a rename over it is on
 // Windows, and keeps its contents.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Renames `from` to `to`, replacing an existing `to` unless that one is read-only.
+// Renames `from` to `to`, replacing an existing `to` unless that one is read-only. The rename
+// is durable only once `to`'s folder is flushed (see durable_storage.h); on Windows the move is
+// written through.
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames `from` over `to`, a read-only file the caller means to replace; `from` gets the
+// read-only mark first, so the new file arrives with it. A POSIX rename ignores the target's
+// mode, so there the old file's mark never comes off, and a kill at any moment leaves a
+// read-only file under the name, the old or the new one. Windows refuses to replace a
+// read-only file: the mark comes off for the move only and goes back on when the move fails.
+Result<void> replace_read_only_file(const std::filesystem::path& from,
+                                    const std::filesystem::path& to);
 
 // Deletes a file (not a folder).
 Result<void> remove_file(const std::filesystem::path& path);
@@ -31,12 +43,15 @@ bool is_directory(const std::filesystem::path& path);
 // True when something exists at the path, links followed.
 bool path_exists(const std::filesystem::path& path);
 
-// True when the file exists and is marked read-only (no write permission bit at all).
+// True when the file exists and is marked read-only (no write permission bit at all). A
+// symbolic link is not followed: the mark asked about is the link's own, never the file's
+// it points at.
 bool is_read_only(const std::filesystem::path& path);
 
 // Puts on or takes off a file's read-only mark. On POSIX systems the mark is the absence of
 // every write bit: it is put on by taking them all away and taken off by giving the owner the
-// write bit back, so one call undoes the other.
+// write bit back, so one call undoes the other. A symbolic link is refused rather than
+// followed, so a link in the game folder never changes a file outside it.
 Result<void> set_read_only(const std::filesystem::path& path, bool read_only);
 
 }  // namespace vellomar::platform

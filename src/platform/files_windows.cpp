@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/durable_storage.h"
 #include "platform/handle_io_windows.h"
 #include "platform/os_error.h"
 
@@ -53,9 +54,20 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (is_read_only(to) && !platform::is_directory(to))
     return fail(os_error_text(ERROR_ACCESS_DENIED));
-  if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(last_os_error_text());
+  note_durable_step(DurableStep::kRenamed, from, to);
   return {};
+}
+
+Result<void> replace_read_only_file(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+  if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  if (Result<void> cleared = set_read_only(to, false); !cleared) return cleared;
+  Result<void> moved = rename_replace(from, to);
+  if (!moved) (void)set_read_only(to, true);
+  return moved;
 }
 
 // A read-only file goes as well, as it does on POSIX systems, where only the folder's
@@ -95,6 +107,8 @@ Result<void> set_read_only(const std::filesystem::path& path, bool read_only) {
   std::wstring name = wide_path(path);
   DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return fail(last_os_error_text());
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return fail("Not changing the permissions of a symbolic link");
   attributes = read_only ? (attributes | FILE_ATTRIBUTE_READONLY)
                          : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   // An attribute set of none but this mark is written as "normal".

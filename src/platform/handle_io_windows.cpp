@@ -1,12 +1,13 @@
 #include "platform/handle_io_windows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
 
+#include "platform/durable_storage.h"
 #include "platform/os_error.h"
+#include "platform/temporary_names.h"
 
 namespace vellomar::platform {
 namespace {
@@ -20,11 +21,7 @@ struct TemporaryHandle {
 Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random_names{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx",
-                  static_cast<unsigned long long>(random_names()));
-    std::filesystem::path name = target.parent_path() / target.filename();
-    name += std::string(".") + suffix + ".tmp";
+    std::filesystem::path name = temporary_path_for(target, random_names());
     HANDLE handle = ::CreateFileW(wide_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return TemporaryHandle{handle, std::move(name)};
@@ -69,14 +66,18 @@ Result<void> replace_through_temporary(const std::filesystem::path& target,
     return fail(std::move(error));
   };
   if (Result<void> filled = fill(handle); !filled) return abandon(filled.error());
+  // The bytes reach the disk before the move, which is written through before it returns.
   if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
+  note_durable_step(DurableStep::kFileFlushed, created->name);
   if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
     return abandon(last_os_error_text());
   if (!::MoveFileExW(temporary.c_str(), wide_path(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return abandon(last_os_error_text());
   }
-  return {};
+  note_durable_step(DurableStep::kRenamed, created->name, target);
+  remove_leftover_temporaries(target);
+  return flush_folder(target.parent_path());
 }
 
 }  // namespace vellomar::platform

@@ -21,8 +21,9 @@ Result<void> write_to_handle(HANDLE handle, std::string_view bytes);
 Result<void> check_replaceable_target(const std::filesystem::path& target);
 
 // Writes a new file in the target's folder through `fill`, which gets its handle, flushes it to
-// disk and moves it over the target. On any failure the temporary file is gone and the target
-// untouched. The error text is the system's or `fill`'s.
+// disk and moves it over the target, written through. Temporary files an interrupted
+// replacement of the same target left are deleted. On any failure the temporary file is gone
+// and the target untouched. The error text is the system's or `fill`'s.
 Result<void> replace_through_temporary(const std::filesystem::path& target,
                                        const std::function<Result<void>(HANDLE handle)>& fill);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/descriptor_io.h"
+#include "platform/durable_storage.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -17,16 +18,17 @@ Result<OutputFile> OutputFile::create(const std::filesystem::path& path,
   mode_t mode = static_cast<mode_t>(new_file_permissions & 0777u);
   int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (descriptor < 0) return fail(last_os_error_text());
-  return OutputFile(descriptor);
+  return OutputFile(descriptor, path);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -38,6 +40,13 @@ OutputFile::~OutputFile() {
 Result<void> OutputFile::write_all(std::string_view bytes) {
   if (descriptor_ < 0) return fail(os_error_text(EBADF));
   return write_to_descriptor(descriptor_, bytes);
+}
+
+Result<void> OutputFile::flush_to_disk() {
+  if (descriptor_ < 0) return fail(os_error_text(EBADF));
+  if (::fsync(descriptor_) != 0) return fail(last_os_error_text());
+  note_durable_step(DurableStep::kFileFlushed, path_);
+  return {};
 }
 
 Result<void> OutputFile::close() {

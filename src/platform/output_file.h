@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 
@@ -27,16 +28,22 @@ class OutputFile {
   // Writes every byte, continuing after partial writes.
   Result<void> write_all(std::string_view bytes);
 
+  // Puts the bytes written so far on disk (fsync; FlushFileBuffers on Windows), so that a power
+  // cut after a later rename of the file cannot leave it empty under the new name.
+  Result<void> flush_to_disk();
+
   Result<void> close();
 
  private:
 #if defined(_WIN32)
-  explicit OutputFile(void* handle) : handle_(handle) {}
+  OutputFile(void* handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
   void* handle_ = nullptr;  // the system's file handle
 #else
-  explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
+  OutputFile(int descriptor, std::filesystem::path path)
+      : descriptor_(descriptor), path_(std::move(path)) {}
   int descriptor_ = -1;
 #endif
+  std::filesystem::path path_;
 };
 
 }  // namespace vellomar::platform

@@ -1,7 +1,6 @@
 #include "platform/temporary_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -10,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/durable_storage.h"
 #include "platform/os_error.h"
+#include "platform/temporary_names.h"
 
 namespace vellomar::platform {
 namespace {
@@ -26,11 +27,7 @@ struct TemporaryFile {
 Result<TemporaryFile> create_file_beside(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random_names{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx",
-                  static_cast<unsigned long long>(random_names()));
-    std::filesystem::path name =
-        target.parent_path() / ("." + target.filename().native() + "." + suffix);
+    std::filesystem::path name = temporary_path_for(target, random_names());
     int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) return TemporaryFile{descriptor, std::move(name)};
     if (errno != EEXIST) return fail(last_os_error_text());
@@ -65,10 +62,15 @@ Result<void> replace_through_temporary(const std::filesystem::path& target,
   // The mode first, so that a private file's bytes are never readable by others on the way.
   if (mode && ::fchmod(descriptor, *mode) != 0) return abandon(last_os_error_text());
   if (Result<void> filled = fill(descriptor); !filled) return abandon(filled.error());
+  // The bytes reach the disk before the rename and the rename before the caller hears of it:
+  // a power cut then leaves the old file or the whole new one, never an empty one.
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
+  note_durable_step(DurableStep::kFileFlushed, temporary);
   if (::close(std::exchange(descriptor, -1)) != 0) return abandon(last_os_error_text());
   if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(last_os_error_text());
-  return {};
+  note_durable_step(DurableStep::kRenamed, temporary, target);
+  remove_leftover_temporaries(target);
+  return flush_folder(target.parent_path());
 }
 
 }  // namespace vellomar::platform

@@ -23,8 +23,10 @@ Result<std::optional<mode_t>> replaceable_target_mode(const std::filesystem::pat
 
 // Writes a new file in the target's folder through `fill`, which gets its descriptor, gives it
 // `mode` before any byte when one is given (else 0666 less the file-creation mask), flushes it
-// to disk and renames it over the target. On any failure the temporary file is gone and the
-// target untouched. The error text is the system's or `fill`'s.
+// to disk, renames it over the target and flushes the folder. Temporary files an interrupted
+// replacement of the same target left are deleted. On any failure before the rename the
+// temporary file is gone and the target untouched. The error text is the system's, the folder
+// flush's or `fill`'s.
 Result<void> replace_through_temporary(const std::filesystem::path& target,
                                        std::optional<mode_t> mode,
                                        const std::function<Result<void>(int descriptor)>& fill);

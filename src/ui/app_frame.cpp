@@ -18,6 +18,7 @@ void LauncherApp::update_frame(FrameContext& frame) {
   handle_worker_messages(frame);
   apply_navigation_actions(*this, gather_navigation_actions(*this, frame), frame);
   draw_window(frame);
+  reveal_focus = false;  // the lists have scrolled to it, or the page has none
 }
 
 }  // namespace vellomar

@@ -12,6 +12,7 @@
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
 #include "ui/onscreen_keyboard.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
@@ -34,7 +35,7 @@ void replace_field_text(ImGuiInputTextCallbackData* data, const std::string& tex
 int sync_field(ImGuiInputTextCallbackData* data) {
   FieldSync& sync = *static_cast<FieldSync*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
-    // Only printable ASCII gets in: anything else would go with the cleaning below anyway,
+    // Only printable ASCII gets in: anything else would go with the cleaning on saving anyway,
     // and this way a character is one byte. The room is counted here rather than left to the
     // field's buffer size, which would refuse a long paste whole instead of taking what fits.
     if (data->EventChar < 0x20 || data->EventChar > 0x7E || sync.room == 0) return 1;
@@ -46,12 +47,9 @@ int sync_field(ImGuiInputTextCallbackData* data) {
     sync.reload = false;
     return 0;
   }
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
-    // Cleaned in the same frame, so a trimmed space never shows.
-    sync.typed = true;
-    std::string clean = sanitize_license_name(std::string_view(data->Buf, data->BufTextLen));
-    if (clean != std::string_view(data->Buf, data->BufTextLen)) replace_field_text(data, clean);
-  }
+  // The text stays as typed, spaces at either end included: trimming them here would take the
+  // space between two words before the second one is typed. Saving cleans the name.
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) sync.typed = true;
   return 0;
 }
 
@@ -79,8 +77,10 @@ void draw_name_field(NameEditor& editor) {
   const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackCharFilter |
                                     ImGuiInputTextFlags_CallbackEdit |
                                     ImGuiInputTextFlags_CallbackAlways;
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, rgb(kFieldFill));
   if (ImGui::InputText("##license_name", text, sizeof text, flags, sync_field, &sync) && sync.typed)
-    editor.buffer = sanitize_license_name(text);
+    editor.buffer = text;
+  ImGui::PopStyleColor();
   ImGui::PopFont();
 }
 

@@ -15,12 +15,13 @@
 #include "config/game_config.h"
 #include "config/launcher_prefs.h"
 #include "config/save_slots.h"
-#include "main/app_start_args.h"
-#include "main/restart_request.h"
+#include "main/launch/app_start_args.h"
+#include "main/launch/restart_request.h"
 #include "platform/monotonic_clock.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
 #include "ui/slot_requests.h"
+#include "ui/wrapped_text.h"
 #include "updater/update_check.h"
 #include "updater/worker_jobs.h"
 
@@ -87,8 +88,16 @@ struct LauncherApp {
   RestartRequest restart;
   Tab tab = Tab::PLAY;
   uint64_t focus = 0;
+  // Set for the frame in which the gamepad or the keyboard moved the focus: a scrolling list
+  // then brings the focused row into sight. The mouse never sets it, so the wheel's scrolling
+  // stays where the player left it.
+  bool reveal_focus = false;
   std::optional<uint64_t> pending_delete;
   NameEditor name_editor;
+  // UPDATES: the release notes as wrapped for their scrolling area, and how far the direct-boot
+  // card ended below the status card when the page was last drawn (0 before).
+  WrappedText release_notes;
+  float cards_below_status = 0;
 
   // How worker threads are started; tests put their own in.
   WorkerThreadStarter start_thread;

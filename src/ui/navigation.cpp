@@ -121,6 +121,7 @@ void edit(LauncherApp& app) {
 void show_tab(LauncherApp& app, uint64_t index) {
   app.tab = kTabs[index % std::size(kTabs)];
   app.focus = 0;
+  app.reveal_focus = true;
 }
 
 void apply_to_page(LauncherApp& app, NavAction action, FrameContext& frame) {
@@ -129,9 +130,11 @@ void apply_to_page(LauncherApp& app, NavAction action, FrameContext& frame) {
   switch (action) {
     case NavAction::Up:
       app.focus = (app.focus + rows - 1) % rows;
+      app.reveal_focus = true;
       break;
     case NavAction::Down:
       app.focus = (app.focus + 1) % rows;
+      app.reveal_focus = true;
       break;
     case NavAction::Left:
       app.gamepad_adjust(-1);

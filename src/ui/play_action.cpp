@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/game_launch.h"
+#include "main/launch/game_launch.h"
 #include "ui/launcher_app.h"
 #include "ui/play_summary.h"
 

@@ -66,6 +66,7 @@ void draw_settings_row(LauncherApp& app, uint64_t row, std::optional<StepRequest
     draw_value_stepper(row, value, app.focus, request, stepper);
     draw_row({&label_item, 1}, stepper);
   });
+  if (app.reveal_focus && app.focus == row) scroll_last_item_into_view();
   ImGui::PopID();
 }
 

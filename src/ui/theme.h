@@ -11,6 +11,7 @@ namespace vellomar {
 
 inline constexpr uint32_t kWindowFill = 0x10141E;  // floating windows
 inline constexpr uint32_t kPanelFill = 0x0C0F16;   // panels without a frame of their own
+inline constexpr uint32_t kFieldFill = 0x0A0A0A;   // text fields: the theme's darkest fill
 inline constexpr uint32_t kSeparatorColour = 0x3C3C3C;
 inline constexpr uint32_t kLabelColour = 0x8C8C8C;
 inline constexpr uint32_t kStrongTextColour = 0xFFFFFF;

@@ -1,6 +1,9 @@
 // The UPDATES page: what is installed, what the last check found, the update commands, and a
 // card on the launch options the program accepts.
 
+#include <imgui.h>
+
+#include <algorithm>
 #include <string>
 
 #include "config/build_settings.h"
@@ -9,14 +12,55 @@
 #include "ui/layout.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "ui/wrapped_text.h"
 
 namespace vellomar {
 namespace {
 
 constexpr uint32_t kOrange = 0xff8a1c;
 constexpr uint32_t kValueBlue = 0x38bdf8;
+constexpr uint32_t kNotesColour = 0xbec8dc;
+// The notes' scrolling area is never lower than this, however small the window.
+constexpr float kMinimumNoteLines = 4;
 
-void draw_update_status(const LauncherApp& app) {
+// Draws only the lines in sight, all of one height, in an area `height` high that the wheel
+// scrolls.
+void draw_notes_area(const std::string& notes, const WrappedText& wrapped, float height) {
+  ImGui::BeginChild("release_notes", {0, height}, false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  // Lines as close as in one wrapped text.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(wrapped.lines.size()), ImGui::GetTextLineHeight());
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const WrappedText::Line& line = wrapped.lines[static_cast<size_t>(i)];
+      ImGui::TextUnformatted(notes.data() + line.begin, notes.data() + line.end);
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+}
+
+// The notes whole when they leave room for the cards below the status card (`room` high);
+// longer ones in a scrolling area of that height.
+void draw_release_notes(LauncherApp& app, const std::string& notes, float room) {
+  ImGui::PushStyleColor(ImGuiCol_Text, rgb(kNotesColour));
+  // Wrapped at the width the area leaves beside its scroll bar, so the lines stay put.
+  const float width = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
+  wrap_text(app.release_notes, *ImGui::GetFont(), notes, width);
+  const float line_height = ImGui::GetTextLineHeight();
+  if (static_cast<float>(app.release_notes.lines.size()) * line_height <= room) {
+    ImGui::PushTextWrapPos(0.0f);  // wrap at the card's inner edge
+    ImGui::TextUnformatted(notes.c_str());
+    ImGui::PopTextWrapPos();
+  } else {
+    draw_notes_area(notes, app.release_notes, std::max(room, kMinimumNoteLines * line_height));
+  }
+  ImGui::PopStyleColor();
+}
+
+// `page_bottom`: the lowest the direct-boot card may reach, as if the page were not scrolled.
+void draw_update_status(LauncherApp& app, float page_bottom) {
   const BoxStyle look{.fill = 0x161b26, .rounding = 8, .margin = {14, 14}};
   framed_box("update_status", look, [&] {
     ImGui::Text("Installed Launcher: v%s", kLauncherVersion);
@@ -32,11 +76,9 @@ void draw_update_status(const LauncherApp& app) {
     colored_label(latest, kBodyTextSize, kValueBlue);
     if (check.manifest.changelog.empty()) return;
     add_space(4);
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xbec8dc));
-    ImGui::PushTextWrapPos(0.0f);  // wrap at the card's inner edge
-    ImGui::TextUnformatted(check.manifest.changelog.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    const float room =
+        page_bottom - app.cards_below_status - look.margin.y - ImGui::GetCursorScreenPos().y;
+    draw_release_notes(app, check.manifest.changelog, room);
   });
 }
 
@@ -105,7 +147,11 @@ void draw_launch_options_help() {
 void LauncherApp::draw_updates_page() {
   colored_label("UPDATES & STEAM LAUNCH OPTIONS", 17, kOrange);
   add_space(8);
-  draw_update_status(*this);
+  // The page's lower edge inside its margin, just above the footer, moved with the page when
+  // the wheel scrolls it (as it may when the help card lies below the footer).
+  const float page_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowContentRegionMax().y;
+  draw_update_status(*this, page_bottom);
+  const float status_bottom = ImGui::GetItemRectMax().y;
   add_space(10);
   bool check = false;
   bool install = false;
@@ -114,6 +160,8 @@ void LauncherApp::draw_updates_page() {
   draw_install_card(*this, install);
   add_space(6);
   draw_skip_launcher_card(*this);
+  // Independent of the notes, so the notes' room settles after the first frame.
+  cards_below_status = ImGui::GetItemRectMax().y - status_bottom;
   add_space(12);
   draw_launch_options_help();
   // Both starts do nothing while a job runs.

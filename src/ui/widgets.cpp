@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <string>
 
@@ -92,6 +94,10 @@ bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t 
                                         rgb(outline), rounding, 0, 1.0f);
   }
   return clicked;
+}
+
+void scroll_last_item_into_view() {
+  ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
 }
 
 }  // namespace vellomar

@@ -40,4 +40,8 @@ void card_frame(const char* id, bool focused, const std::function<void()>& conte
 bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t text_colour,
                     float rounding, ImVec2 min_size);
 
+// Scrolls the window holding the last item (from the next frame on) just far enough to show
+// that item whole; the windows around it stay where they are.
+void scroll_last_item_into_view();
+
 }  // namespace vellomar

@@ -2,9 +2,12 @@
 // and the two dialog windows.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
+#include <vector>
 
+#include "ui/dialog_shadow.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/theme.h"
@@ -55,8 +58,8 @@ float draw_bar(const char* id, uint32_t fill, ImVec2 margin, bool at_bottom, flo
 }
 
 // A dialog: centred, sized by its content, not movable, collapsible or resizable, no close
-// button and no scrolling; its title in the heading size.
-void show_dialog(const std::string& title, const std::function<void()>& content) {
+// button and no scrolling; its title in the heading size. Gives the dialog's window.
+ImGuiWindow* show_dialog(const std::string& title, const std::function<void()>& content) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::PushFont(window_font(18));
@@ -70,11 +73,13 @@ void show_dialog(const std::string& title, const std::function<void()>& content)
       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGuiWindow* dialog = ImGui::GetCurrentWindow();
   ImGui::PushFont(window_font(kBodyTextSize));
   if (open) content();
   ImGui::PopFont();
   ImGui::End();
   ImGui::PopFont();
+  return dialog;
 }
 
 }  // namespace
@@ -97,10 +102,12 @@ void LauncherApp::draw_window(FrameContext& frame) {
     draw_page(frame);
   ImGui::End();
 
+  std::vector<ImGuiWindow*> dialogs;
   if (name_editor.open) {
     std::optional<std::string> clicked_key;
-    show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")",
-                [&] { draw_keyboard(clicked_key); });
+    dialogs.push_back(
+        show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")",
+                    [&] { draw_keyboard(clicked_key); }));
     // A key clicked with the mouse acts once the window is drawn.
     if (clicked_key) keyboard_key(*clicked_key);
   }
@@ -108,13 +115,15 @@ void LauncherApp::draw_window(FrameContext& frame) {
     bool remove = false;
     bool cancel = false;
     uint64_t number = *pending_delete;
-    show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); });
+    dialogs.push_back(
+        show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); }));
     if (remove) {
       confirm_delete();
     } else if (cancel) {
       pending_delete.reset();
     }
   }
+  draw_dialog_shadows(dialogs);
 }
 
 }  // namespace vellomar

@@ -75,6 +75,7 @@ void LauncherApp::apply_worker_message(WorkerMessage message, FrameContext& fram
     bool update_found = found.launcher_update_available || found.runtime_update_available;
     bool new_launcher = found.launcher_update_available;
     last_check = std::move(found);
+    release_notes = {};  // short notes may land where the last ones lay, with their length
     if (update_found) {
       status =
           "Update available: runtime v" + runtime_version + (new_launcher ? " + new launcher" : "");

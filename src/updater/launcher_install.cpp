@@ -1,5 +1,6 @@
 #include "updater/launcher_install.h"
 
+#include "platform/durable_storage.h"
 #include "platform/file_permissions.h"
 #include "platform/paths.h"
 #include "updater/artifact_download.h"
@@ -32,6 +33,11 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   if (Result<void> permitted = platform::copy_permission_bits(*executable, *new_build);
       !permitted) {
     return fail("Failed preparing updated launcher: " + permitted.error());
+  }
+  // Its bytes on disk before it takes the executable's name: a power cut after the rename must
+  // not leave an empty launcher there.
+  if (Result<void> flushed = platform::flush_file(*new_build); !flushed) {
+    return fail("Failed preparing updated launcher: " + flushed.error());
   }
   if (Result<void> swapped = swap_launcher_executable(*new_build, *executable); !swapped) {
     return fail(swapped.error());

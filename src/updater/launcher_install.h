@@ -10,10 +10,10 @@ namespace vellomar {
 
 // Replaces the running launcher by the build `artifact` describes: downloads and verifies it
 // beside the executable (.vellomar-launcher.new), gives it the running executable's
-// permission bits, then swaps it in (see swap_launcher_executable). Reports "Downloading
-// launcher v{}..." at 0.1 and after each chunk, and "Launcher v{} ready — restarting..." at
-// 1.0. Gives the executable's path, which now holds the new build; the running process goes
-// on from the backup. Errors: the system's text when the executable cannot be found,
+// permission bits, flushes it to disk, then swaps it in (see swap_launcher_executable). Reports
+// "Downloading launcher v{}..." at 0.1 and after each chunk, and "Launcher v{} ready —
+// restarting..." at 1.0. Gives the executable's path, which now holds the new build; the running
+// process goes on from the backup. Errors: the system's text when the executable cannot be found,
 // "Cannot determine launcher directory", the download's texts, "Failed preparing updated
 // launcher: {}" and the swap's texts.
 Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifact,

@@ -1,5 +1,6 @@
 #include "updater/launcher_swap.h"
 
+#include "platform/durable_storage.h"
 #include "platform/files.h"
 #include "updater/launcher_backup.h"
 
@@ -23,6 +24,9 @@ Result<void> swap_launcher_executable(const std::filesystem::path& new_build,
   if (Result<void> installed = platform::rename_replace(new_build, executable); !installed) {
     (void)platform::rename_replace(backup, executable);
     return fail("Failed installing updated launcher: " + installed.error());
+  }
+  if (Result<void> flushed = platform::flush_folder(executable.parent_path()); !flushed) {
+    return fail("Failed saving updated launcher: " + flushed.error());
   }
   return {};
 }

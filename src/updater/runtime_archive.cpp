@@ -106,16 +106,13 @@ Result<void> replace_target(const std::filesystem::path& staging,
       return abandon(kept);
   }
   // The rename replaces the target in one step, so an update killed here never leaves the
-  // game without the file. A read-only target, which the system refuses to replace, has its
-  // mark taken off for the rename rather than being deleted first: the old file stays until
-  // the new one takes its place, and gets its mark back when the rename fails all the same.
-  Result<void> renamed = platform::rename_replace(staging, target);
-  if (!renamed && platform::is_read_only(target) && !platform::is_directory(target)) {
-    if (Result<void> cleared = platform::set_read_only(target, false); !cleared)
-      return abandon(renamed);
-    renamed = platform::rename_replace(staging, target);
-    if (!renamed) (void)platform::set_read_only(target, true);
-  }
+  // game without the file. A read-only target, which a plain rename refuses, is replaced by a
+  // new file that carries the mark already, without the old one ever losing it where the
+  // system allows: a kill leaves a read-only file, old or new, and the next run copies that.
+  // The staging file was flushed to disk by its writer, so the rename never outruns its bytes.
+  Result<void> renamed = platform::is_read_only(target) && !platform::is_directory(target)
+                             ? platform::replace_read_only_file(staging, target)
+                             : platform::rename_replace(staging, target);
   if (!renamed) return abandon(renamed);
   return {};
 }

@@ -11,7 +11,8 @@ namespace vellomar {
 // through. Entries whose names would leave the folder are skipped, and so is the player's data
 // (mods, saves, config.ini, launcher.json). Each file goes to a "new.tmp" file first and
 // replaces its target only after its bytes and checksum were read cleanly, so a failure never
-// leaves a half-written file under a target's name, nor a "new.tmp" file behind. A file that
+// leaves a half-written file under a target's name, nor a "new.tmp" file behind; its bytes are
+// flushed to disk before that rename (the caller flushes the renames). A file that
 // replaces another keeps that one's permission bits (an executable stays executable); a new
 // file takes the read, write and execute bits the archive recorded when it was made on Unix,
 // less the process's file-creation mask.

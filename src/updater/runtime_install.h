@@ -13,8 +13,9 @@ inline constexpr const char* kRuntimeArchiveName = ".vellomar-runtime-update.zip
 
 // Brings the game folder up to the manifest's runtime: downloads the archive into the folder
 // (verified against the artifact's digest), extracts it over the folder without touching the
-// player's data, deletes it and only then records the release in the runtime state file, so
-// an installation that stops half-way is offered again by the next check. Every step is
+// player's data, deletes it, flushes the folder's file system to disk and only then records
+// the release in the runtime state file, so an installation that stops half-way (a kill or a
+// power cut) is offered again by the next check. Every step is
 // reported to `sink`, ending with "Runtime v{} installed!" at 1.0. Errors come back bare
 // (the download's, the archive's or the file system's own text) for the caller to prefix;
 // nothing is rolled back.
@@ -22,8 +23,8 @@ Result<void> install_runtime_update(const ArtifactInfo& artifact,
                                     const std::filesystem::path& game_dir, ProgressSink& sink);
 
 // Records `artifact` as the runtime installed in the game folder: its version, the digest the
-// manifest announced (as given, possibly empty) and the current UTC time, written whole so
-// that the file never holds half a record.
+// manifest announced (as given, possibly empty) and the current UTC time, written whole and
+// flushed to disk with its folder, so that the file never holds half a record.
 Result<void> write_runtime_state(const std::filesystem::path& game_dir,
                                  const ArtifactInfo& artifact);
 

@@ -43,6 +43,8 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
       return abandon(written.error());
     }
   }
+  // On disk before its rename, by the worker that wrote it, so the flushes run on every core.
+  if (Result<void> flushed = out->flush_to_disk(); !flushed) return abandon(flushed.error());
   if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
   return {};
 }

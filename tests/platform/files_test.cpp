@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -12,7 +13,9 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_copy.h"
 #include "platform/os_error.h"
+#include "support/durable_step_log.h"
 #include "support/test_support.h"
 
 namespace vellomar::platform {
@@ -56,6 +59,69 @@ TEST(WriteFileAtomic, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
   ASSERT_TRUE(write_file_atomic(target, ""));
   EXPECT_EQ(read_text(target), "");
   EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// A kill between creating the temporary file and its rename leaves it behind; the next write
+// of the same file takes it away, and nothing that merely looks alike.
+TEST(WriteFileAtomic, RemovesWhatInterruptedWritesOfTheSameFileLeft) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+#if defined(_WIN32)
+  const Case cases[] = {
+      {"settings.ini.0123456789abcdef.tmp", true},  {"settings.ini.fedcba9876543210.tmp", true},
+      {"settings.ini.0123456789abcde.tmp", false},   // a digit short
+      {"settings.ini.0123456789abcdeg.tmp", false},  // not a hexadecimal digit
+      {"other.ini.0123456789abcdef.tmp", false},     // another file's
+      {".settings.ini.0123456789abcdef", false},     // the other system's form
+      {"settings.ini.0123456789abcdef", false},
+  };
+#else
+  const Case cases[] = {
+      {".settings.ini.0123456789abcdef", true},     {".settings.ini.fedcba9876543210", true},
+      {".settings.ini.0123456789abcde", false},      // a digit short
+      {".settings.ini.0123456789ABCDEF", false},     // never written in capitals
+      {".settings.ini.0123456789abcdef0", false},    // a digit too many
+      {".other.ini.0123456789abcdef", false},        // another file's
+      {"settings.ini.0123456789abcdef.tmp", false},  // the other system's form
+      {"settings.ini.0123456789abcdef", false},
+  };
+#endif
+  TempDir dir;
+  for (const Case& c : cases)
+    write_text(dir / c.name, "left by an interrupted write");
+  ASSERT_TRUE(write_file_atomic(dir / "settings.ini", "saved"));
+  EXPECT_EQ(read_text(dir / "settings.ini"), "saved");
+  for (const Case& c : cases)
+    EXPECT_EQ(path_exists(dir / c.name), !c.removed) << c.name;
+}
+
+// The order a power cut relies on, for a whole-file write and a file copy alike: the new
+// file's bytes on disk, then the rename, then the folder that holds the new name.
+TEST(WriteFileAtomic, FlushesTheFileThenRenamesThenFlushesTheFolder) {
+  TempDir dir;
+  write_text(dir / "source.sav", "saved game");
+  const std::pair<const char*, std::function<Result<void>(const std::filesystem::path&)>> writes[] =
+      {{"write", [](const std::filesystem::path& to) { return write_file_atomic(to, "new"); }},
+       {"copy",
+        [&](const std::filesystem::path& to) { return copy_file_atomic(dir / "source.sav", to); }}};
+  for (const auto& [operation, write] : writes) {
+    SCOPED_TRACE(operation);
+    const std::filesystem::path target = dir / "slot" / "Profile.sav";
+    write_text(target, "old");
+    testing::DurableStepLog log;
+    Result<void> written = write(target);
+    ASSERT_TRUE(written) << written.error();
+    std::vector<DurableStepNote> notes = log.notes();
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].step, DurableStep::kFileFlushed);
+    EXPECT_EQ(notes[1].step, DurableStep::kRenamed);
+    EXPECT_EQ(notes[1].path, notes[0].path);
+    EXPECT_EQ(notes[1].renamed_to, target);
+    EXPECT_EQ(notes[2].step, DurableStep::kFolderFlushed);
+    EXPECT_EQ(notes[2].path, dir / "slot");
+  }
 }
 
 #if !defined(_WIN32)  // POSIX file modes
@@ -146,6 +212,26 @@ TEST(RenameReplace, ReplacesTargetsButNotReadOnlyOnes) {
   EXPECT_EQ(read_text(dir / "old"), "new");
   EXPECT_TRUE(path_exists(dir / "newer"));
 }
+
+#if !defined(_WIN32)  // symbolic links without privileges
+// A link in the game folder that leads outside it: asking about the mark or changing it never
+// reaches the file outside.
+TEST(ReadOnlyMark, IsNeverFollowedThroughASymbolicLink) {
+  TempDir dir;
+  write_text(dir / "outside.dll", "a file elsewhere");
+  std::filesystem::permissions(dir / "outside.dll", std::filesystem::perms(0444));
+  std::filesystem::create_symlink(dir / "outside.dll", dir / "link.dll");
+
+  EXPECT_FALSE(is_read_only(dir / "link.dll"));
+  for (bool read_only : {false, true}) {
+    Result<void> set = set_read_only(dir / "link.dll", read_only);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error(), "Not changing the permissions of a symbolic link");
+  }
+  EXPECT_EQ(std::filesystem::status(dir / "outside.dll").permissions(),
+            std::filesystem::perms(0444));
+}
+#endif
 
 TEST(ReadFile, GivesBytesOrTheSystemError) {
   TempDir dir;

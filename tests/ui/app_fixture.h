@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/app_start_args.h"
+#include "main/launch/app_start_args.h"
 #include "support/test_support.h"
 #include "ui/launcher_app.h"
 

@@ -48,6 +48,7 @@ struct KeyboardDrivenWindow {
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> program;
   std::string window_id;
+  testing::WindowGeometry window;
 
   KeyboardDrivenWindow() {
     std::filesystem::create_directories(bin);
@@ -65,7 +66,7 @@ struct KeyboardDrivenWindow {
         .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
     program = std::make_unique<BackgroundProgram>(
         launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    testing::WindowGeometry window = testing::wait_for_launcher_window(display, *program);
+    window = testing::wait_for_launcher_window(display, *program);
     // Keys are only sent once the window draws its frames (the header's fill is on screen).
     bool drawn = eventually(
         [&] { return display.screenshot().pixel(window.x + 5, window.y + 5) == 0x101520; });
@@ -96,6 +97,15 @@ struct KeyboardDrivenWindow {
     args.insert(args.end(), names.begin(), names.end());
     testing::ProgramRun run = xdotool(args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  // Types the text character by character, as a user would.
+  void type(const std::string& text) {
+    testing::ProgramRun run = xdotool({"type", "--delay", "120", text});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  // The colour at a point of the window.
+  uint32_t at(const testing::Screenshot& shot, int x, int y) const {
+    return shot.pixel(window.x + x, window.y + y);
   }
 };
 
@@ -139,6 +149,69 @@ TEST(KeyboardOnlyWindow, StepsASettingTypesALicenceNameAndStartsTheGame) {
       eventually([&] { return (run = testing::recorded_game_run(launcher.game)).has_value(); }));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->arguments, (std::vector<std::string>{"--save-slot", "1"}));
+}
+
+TEST(KeyboardOnlyWindow, ATypedNameKeepsTheSpaceBetweenItsWordsAndLosesTheOnesAtItsEnds) {
+  KeyboardDrivenWindow launcher;
+
+  // E to PROFILES, down to the third slot, F2 opens its editor.
+  launcher.keys({"e", "Down", "Down", "F2"});
+  launcher.type("Kim Lee");
+  launcher.keys({"Return"});
+  std::filesystem::path third = slot_folder(launcher.game, 3) / "slot.ini";
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(third); }));
+  EXPECT_EQ(testing::read_text(third), "[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n");
+
+  launcher.keys({"Down", "F2"});
+  launcher.type("  Ada Ng  ");
+  launcher.keys({"Return"});
+  std::filesystem::path fourth = slot_folder(launcher.game, 4) / "slot.ini";
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(fourth); }));
+  EXPECT_EQ(testing::read_text(fourth), "[Slot]\r\nId=4\r\nLicenseName=Ada Ng\r\n");
+}
+
+TEST(KeyboardOnlyWindow, DownKeysScrollTheSettingsListToTheFocusedRow) {
+  constexpr uint32_t kHeaderFill = 0x101520;
+  constexpr uint32_t kFooterFill = 0x0E121C;
+  constexpr uint32_t kOrange = 0xff8a1c;
+  KeyboardDrivenWindow launcher;
+
+  // E twice: SETTINGS at the window's first size, where the last rows lie below the footer.
+  // Down fourteen times focuses the last row.
+  launcher.keys({"e", "e"});
+  launcher.keys(std::vector<std::string>(14, "Down"));
+  const int middle = launcher.window.width / 2;
+  // Down the middle of the window: the focused card's orange outline, above and below its lit
+  // fill, between the header and the footer.
+  std::string seen;
+  bool shown = eventually([&] {
+    testing::Screenshot shot = launcher.display.screenshot();
+    int header = 0;
+    while (header < launcher.window.height && launcher.at(shot, 5, header) == kHeaderFill)
+      ++header;
+    int footer = launcher.window.height - 1;
+    while (footer > header && launcher.at(shot, 5, footer) == kFooterFill)
+      --footer;
+    std::vector<int> outline;
+    bool inside = false;
+    for (int y = header; y <= footer; ++y) {
+      bool hit = launcher.at(shot, middle, y) == kOrange;
+      if (hit && !inside) outline.push_back(y);
+      inside = hit;
+    }
+    seen = "header ends at " + std::to_string(header) + ", footer starts at " +
+           std::to_string(footer) + ", " + std::to_string(outline.size()) + " orange runs";
+    return outline.size() == 2 && launcher.at(shot, middle, outline[0] + 10) == 0x212c40 &&
+           outline[1] > outline[0] + 30 && outline[1] + 2 < footer;
+  });
+  EXPECT_TRUE(shown) << seen;
+
+  // The row on show is the last one, the trigger preset: Right steps it away from its default.
+  launcher.keys({"Right"});
+  EXPECT_TRUE(eventually([&] {
+    return std::filesystem::exists(launcher.game / "config.ini") &&
+           load_game_config(launcher.game).trigger_preset != "Immersive";
+  }));
 }
 
 }  // namespace

@@ -157,18 +157,19 @@ TEST_F(NameEditorWindow, CancelClosesWithoutTouchingAnything) {
   EXPECT_TRUE(window.probe().find("EDIT LICENSE NAME (SLOT 3)").empty());
 }
 
-TEST_F(NameEditorWindow, TheTextFieldKeepsOnlyACleanNameOfAtMost24Characters) {
+TEST_F(NameEditorWindow, TheTextFieldKeepsUpTo24PrintableCharactersAsTypedAndSavingCleansThem) {
   click_field();
   window.press_key(app, ImGuiKey_End);
-  window.type(app, " ");  // a space at the end goes at once
-  EXPECT_EQ(app.name_editor.buffer, "Kim Lee");
+  // A space typed in a frame of its own stays for the word that follows it.
+  window.type(app, " ");
+  EXPECT_EQ(app.name_editor.buffer, "Kim Lee ");
   window.type(app, "\u00e9X");  // the accented letter never gets in
-  EXPECT_EQ(app.name_editor.buffer, "Kim LeeX");
-  window.probe().only("Kim LeeX");
+  EXPECT_EQ(app.name_editor.buffer, "Kim Lee X");
+  window.probe().only("Kim Lee X");
   window.type(app, std::string(30, 'z'));
-  EXPECT_EQ(app.name_editor.buffer, "Kim LeeX" + std::string(16, 'z'));
+  EXPECT_EQ(app.name_editor.buffer, "Kim Lee X" + std::string(15, 'z'));
   window.press_key(app, ImGuiKey_Backspace);
-  EXPECT_EQ(app.name_editor.buffer, "Kim LeeX" + std::string(15, 'z'));
+  EXPECT_EQ(app.name_editor.buffer, "Kim Lee X" + std::string(14, 'z'));
 
   // A paste takes what fits.
   window.press_key(app, ImGuiKey_A, true);
@@ -193,6 +194,14 @@ TEST_F(NameEditorWindow, TheTextFieldKeepsOnlyACleanNameOfAtMost24Characters) {
   click_key("Q");
   EXPECT_EQ(app.name_editor.buffer, "Andr Ng Q");
   window.probe().only("Andr Ng Q");
+
+  // Spaces typed at either end are kept while editing and gone once saved.
+  click_field();
+  window.press_key(app, ImGuiKey_Home);
+  window.type(app, " ");
+  window.press_key(app, ImGuiKey_End);
+  window.type(app, "  ");
+  EXPECT_EQ(app.name_editor.buffer, " Andr Ng Q  ");
   click_key("SAVE");
   EXPECT_EQ(read_text(fixture.game / "Memcard/Slot3/slot.ini"), slot_ini(3, "Andr Ng Q"));
   EXPECT_EQ(app.status, "Slot 3 license name set to 'Andr Ng Q'");

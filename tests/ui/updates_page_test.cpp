@@ -199,5 +199,108 @@ TEST_F(UpdatesPage, TheHelpCardListsTheLaunchOptionsInColumns) {
             probe.only("Update launcher & runtime before booting").min.x);
 }
 
+// Notes of `lines` lines, each "Note N:" and a sentence long enough to wrap at times.
+std::string numbered_notes(size_t lines) {
+  std::string notes;
+  for (size_t i = 1; i <= lines; ++i) {
+    notes += "Note " + std::to_string(i) + ": the traffic on the island behaves again";
+    if (i % 7 == 0) notes += ", and this entry runs on long enough to be wrapped over two lines";
+    notes += ".\n";
+  }
+  return notes;
+}
+
+// The note glyphs of a frame as one text without spaces, top to bottom.
+std::string drawn_notes(const ScreenProbe& probe) {
+  std::string drawn;
+  for (const testing::FoundGlyph& glyph : probe.glyphs())
+    if (glyph.colour == rgb(0xbec8dc)) drawn += static_cast<char>(glyph.codepoint);
+  return drawn;
+}
+
+TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveTheFooter) {
+  const std::string one_mebibyte = [] {
+    std::string notes = numbered_notes(20000);
+    notes.resize(1 << 20);
+    return notes;
+  }();
+  struct Case {
+    const char* name;
+    ImVec2 window_size;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {"30 lines, first window size", {1020, 680}, numbered_notes(30)},
+      {"30 lines, smallest window", {840, 560}, numbered_notes(30)},
+      {"1 MiB, first window size", {1020, 680}, one_mebibyte},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture fixture;
+    LauncherApp app = fixture.create();
+    app.busy = false;
+    app.worker_rx.reset();
+    app.tab = Tab::UPDATES;
+    app.last_check = update_check("2.1.0", true);
+    app.last_check->manifest.changelog = c.notes;
+    PageWindow window(c.window_size);
+    window.settle(app);
+    window.frame(app);
+
+    ScreenProbe probe = window.probe();
+    std::optional<ImRect> footer =
+        probe.fill_box(rgb(0x0E121C), c.window_size.y / 2, c.window_size.y);
+    ASSERT_TRUE(footer);
+    FoundText check = probe.only("Check Now");
+    FoundText install = probe.only("Install Update");
+    FoundText direct_boot = probe.only("Default Skip Launcher (Direct Boot)");
+    for (const FoundText& text : {check, install, direct_boot})
+      EXPECT_LT(text.max.y + 11, footer->Min.y) << text.text << " is not above the footer";
+
+    // The notes start at their first line, inside the status card and above the first card,
+    // and only a screenful of them is drawn.
+    std::string drawn = drawn_notes(probe);
+    EXPECT_EQ(drawn.substr(0, 7), "Note1:t");
+    EXPECT_LT(drawn.size(), 2000u);
+    float lowest_note = 0;
+    for (const testing::FoundGlyph& glyph : probe.glyphs())
+      if (glyph.colour == rgb(0xbec8dc)) lowest_note = std::max(lowest_note, glyph.max.y);
+    EXPECT_LT(lowest_note, probe.only("Check for Updates").min.y - 11);
+    EXPECT_EQ(probe.fill_at({probe.only("Installed Launcher: v1.0.0").min.x, lowest_note - 2}),
+              rgb(0x161b26));
+
+    // The wheel over the notes moves them on; the cards stay where they were.
+    FoundText latest = probe.only("Latest Runtime: v2.1.0 (Update available)");
+    window.scroll(app, {latest.min.x + 40, latest.max.y + 30}, -1);
+    std::string scrolled = drawn_notes(window.probe());
+    EXPECT_NE(scrolled.substr(0, 7), "Note1:t");
+    EXPECT_NE(scrolled.find("Note6:"), std::string::npos) << scrolled;
+    EXPECT_EQ(window.probe().only("Check Now").min.y, check.min.y);
+
+    // All three cards take clicks.
+    window.move_mouse_away(app);
+    window.click(app, "Check Now");
+    EXPECT_EQ(app.focus, 0u);
+    EXPECT_EQ(fixture.threads->bodies.size(), 2u) << "the start check and Check Now";
+    app.busy = false;
+    app.worker_rx.reset();
+    window.settle(app);
+    window.click(app, "Install Update");
+    EXPECT_EQ(app.focus, 1u);
+    EXPECT_EQ(fixture.threads->bodies.size(), 3u);
+    app.busy = false;
+    app.worker_rx.reset();
+    window.settle(app);
+    ScreenProbe before_box = window.probe();
+    FoundText box_label = before_box.only("Default Skip Launcher (Direct Boot)");
+    std::optional<ImRect> box =
+        before_box.fill_box(rgb(0x3c3c3c), box_label.min.y - 12, box_label.max.y + 12);
+    ASSERT_TRUE(box);
+    window.click_at(app, box->GetCenter());
+    EXPECT_EQ(app.focus, 2u);
+    EXPECT_TRUE(app.prefs.skip_launcher);
+  }
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/durable_step_log.h"
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -47,6 +48,28 @@ TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(dir.path()), expected);
   }
+}
+
+// Both renames reach the disk before the swap counts as done: a power cut afterwards must not
+// bring the old build back under the executable's name, or leave none there.
+TEST(SwapLauncherExecutable, FlushesTheFolderAfterBothRenames) {
+  using platform::DurableStep;
+  TempDir dir;
+  auto executable = dir / "launcher.exe";
+  auto new_build = dir / ".vellomar-launcher.new";
+  write_text(executable, "running build");
+  write_text(new_build, "new build");
+  testing::DurableStepLog log;
+  ASSERT_TRUE(swap_launcher_executable(new_build, executable));
+  std::vector<platform::DurableStepNote> notes = log.notes();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0].step, DurableStep::kRenamed);
+  EXPECT_EQ(notes[0].renamed_to, dir / "launcher.old.exe");
+  EXPECT_EQ(notes[1].step, DurableStep::kRenamed);
+  EXPECT_EQ(notes[1].path, new_build);
+  EXPECT_EQ(notes[1].renamed_to, executable);
+  EXPECT_EQ(notes[2].step, DurableStep::kFolderFlushed);
+  EXPECT_EQ(notes[2].path, dir.path());
 }
 
 TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {

@@ -168,8 +168,32 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetIsReplacedAsWell) {
   Result<void> result = install.extract();
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+  // The new file carries the old one's mark.
+  EXPECT_TRUE(platform::is_read_only(install.game / "x.txt"));
   EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
 }
+
+#if !defined(_WIN32)  // symbolic links without privileges, permission bits
+// A game file that is a link to a file outside the folder: the link is replaced by the new
+// file, and the file outside keeps its bytes and its mode, read-only or not.
+TEST(ExtractRuntimeArchive, ALinkToAFileOutsideIsReplacedAndTheFileOutsideUntouched) {
+  for (std::filesystem::perms mode : {std::filesystem::perms(0444), std::filesystem::perms(0755)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Installation install("skip_order.zip");
+    const std::filesystem::path outside = install.root / "outside.txt";
+    write_text(outside, "a file of someone else");
+    std::filesystem::permissions(outside, mode);
+    std::filesystem::create_symlink(outside, install.game / "x.txt");
+
+    Result<void> result = install.extract();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_FALSE(std::filesystem::is_symlink(install.game / "x.txt"));
+    EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+    EXPECT_EQ(read_text(outside), "a file of someone else");
+    EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+  }
+}
+#endif
 
 #if defined(_WIN32)
 // A running game may hold its read-only file open while letting others delete it. Deleting

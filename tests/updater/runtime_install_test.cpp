@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/durable_step_log.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
@@ -147,6 +148,60 @@ TEST_F(InstallRuntimeUpdate, InstallsTheArchiveThenRecordsTheReleaseAsTheManifes
     EXPECT_FLOAT_EQ(reports[extraction + 10].second, 0.98f);
     EXPECT_EQ(reports.back(), std::make_pair(kInstalled, 1.0f));
   }
+}
+
+// What a power cut relies on: each installed file on disk before its rename, every rename on
+// disk before the record is written, and the record itself written through a flushed file, a
+// rename and a flushed folder, last of all.
+TEST_F(InstallRuntimeUpdate, FlushesEachFileBeforeItsRenameAndEverythingBeforeTheRecord) {
+  using platform::DurableStep;
+  TempDir game;
+  write_text(game / ".vellomar-runtime.json", kPreviousState);
+  RecordingSink sink;
+  testing::DurableStepLog log;
+  Result<void> installed = install_runtime_update(
+      runtime_artifact(server().url("/runtime_zip.zip"), ""), game.path(), sink);
+  ASSERT_TRUE(installed) << installed.error();
+  std::vector<platform::DurableStepNote> notes = log.notes();
+
+  const std::filesystem::path record = game / ".vellomar-runtime.json";
+  auto is_step = [&](size_t i, DurableStep step) {
+    return i < notes.size() && notes[i].step == step;
+  };
+  // The record's three steps end the list.
+  ASSERT_GE(notes.size(), 4u);
+  const size_t record_start = notes.size() - 3;
+  EXPECT_TRUE(is_step(record_start, DurableStep::kFileFlushed));
+  EXPECT_TRUE(is_step(record_start + 1, DurableStep::kRenamed));
+  EXPECT_EQ(notes[record_start + 1].path, notes[record_start].path);
+  EXPECT_EQ(notes[record_start + 1].renamed_to, record);
+  EXPECT_TRUE(is_step(record_start + 2, DurableStep::kFolderFlushed));
+  EXPECT_EQ(notes[record_start + 2].path, game.path());
+  // Right before them, the whole file system, once.
+  ASSERT_TRUE(is_step(record_start - 1, DurableStep::kFileSystemFlushed));
+  EXPECT_EQ(notes[record_start - 1].path, game.path());
+
+  // Before that, the extraction: every rename of a game file follows the flush of its staging
+  // file. The download's own rename (of the archive, which no record vouches for) aside.
+  int game_files = 0;
+  for (size_t i = 0; i + 1 < record_start; ++i) {
+    EXPECT_NE(notes[i].step, DurableStep::kFileSystemFlushed);
+    if (notes[i].step != DurableStep::kRenamed) continue;
+    if (notes[i].renamed_to == game / ".vellomar-runtime-update.zip") continue;
+    // The archive's own copy of the record is extracted too, and replaced by the record.
+    if (notes[i].renamed_to != record) ++game_files;
+    bool flushed_before = false;
+    for (size_t j = 0; j < i; ++j)
+      flushed_before |=
+          notes[j].step == DurableStep::kFileFlushed && notes[j].path == notes[i].path;
+    EXPECT_TRUE(flushed_before) << notes[i].renamed_to
+                                << " was renamed before its bytes were flushed";
+  }
+  int archive_files = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(game.path()))
+    archive_files += item.is_regular_file() && item.path() != record;
+  EXPECT_EQ(game_files, archive_files);
+  EXPECT_GT(game_files, 0);
 }
 
 TEST_F(InstallRuntimeUpdate, AnEmptyArchiveStillInstallsAndRecordsTheRelease) {

@@ -1,4 +1,4 @@
-#include "main/game_launch.h"
+#include "main/launch/game_launch.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "main/restart_request.h"
+#include "main/launch/restart_request.h"
 
 namespace vellomar {
 

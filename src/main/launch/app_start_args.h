@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/launcher_prefs.h"
-#include "main/restart_request.h"
+#include "main/launch/restart_request.h"
 
 namespace vellomar {
 

@@ -1,0 +1,138 @@
+// A runtime update killed at each of its renames in turn (strace stops the real executable as
+// it enters the chosen rename), over a game folder whose files are partly read-only: whatever
+// the moment, every game file is whole, old or new, a read-only one is still read-only, and the
+// next run installs the new release with the read-only files still read-only.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+
+#include "main/update_scenario.h"
+#include "support/background_program.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+
+namespace vellomar {
+namespace {
+
+using testing::files_under;
+using testing::LauncherSetup;
+using testing::ProgramRun;
+using testing::release_manifest;
+using testing::run_program;
+using testing::runtime_state_text;
+using testing::ServedRoutes;
+using testing::TempDir;
+using testing::TestServer;
+using testing::write_text;
+
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr const char* kRenames = "rename,renameat,renameat2";
+
+Files release_files(int release) {
+  std::string tag = "release " + std::to_string(release) + " of ";
+  return {{"Burnout_PC.exe", tag + "the executable"},
+          {"data/game.dll", tag + "the library"},
+          {"data/sounds.bin", tag + "the sounds"},
+          {"readme.txt", tag + "the notes"}};
+}
+
+// The player (or the game's installer) marked these read-only.
+const std::map<std::string, mode_t> kReadOnlyModes = {{"Burnout_PC.exe", 0555},
+                                                      {"data/game.dll", 0444}};
+
+class KilledAtEachRename : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kStrace)) {
+      GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    }
+    for (const auto& [name, contents] : release_files(2))
+      write_text(work_ / "tree" / name, contents);
+    ProgramRun zipped =
+        run_program("/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
+                    {.working_dir = work_ / "tree"});
+    ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
+    std::string digest = testing::sha256sum(work_ / "release2.zip");
+    archive_server_ = std::make_unique<TestServer>(
+        ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});
+    manifest_server_ = std::make_unique<TestServer>(ServedRoutes{
+        {.path = "/latest.json",
+         .body = release_manifest({"2.0.0", archive_server_->url("/release2.zip"), digest})}});
+    setup_.use_manifest(manifest_server_->url("/latest.json"));
+  }
+
+  void install_release_one() const {
+    std::filesystem::remove_all(setup_.game);
+    for (const auto& [name, contents] : release_files(1))
+      write_text(setup_.game / name, contents);
+    for (const auto& [name, mode] : kReadOnlyModes)
+      std::filesystem::permissions(setup_.game / name, std::filesystem::perms(mode));
+    write_text(setup_.game / ".vellomar-runtime.json", runtime_state_text("1.0.0", "aa"));
+  }
+
+  // Runs --update-only, killed as it enters its `rename`-th rename; its exit status.
+  int update_killed_at(int rename) const {
+    std::string inject =
+        std::string("inject=") + kRenames + ":signal=SIGKILL:when=" + std::to_string(rename);
+    ProgramRun run = run_program(
+        kStrace, {"-f", "-o", "/dev/null", "-e", std::string("trace=") + kRenames, "-e", inject,
+                  setup_.launcher.string(), "--game-dir", setup_.game.string(), "--update-only"});
+    return run.exit_code;
+  }
+
+  // Every game file whole, old or (when `only_new`) new; the read-only ones still read-only.
+  void expect_whole_and_marked(bool only_new) const {
+    Files files;
+    for (auto& [name, contents] : files_under(setup_.game))
+      files[name] = contents;
+    const Files old_release = release_files(1);
+    for (const auto& [name, new_contents] : release_files(2)) {
+      const std::string& found = files[name];
+      if (only_new) {
+        EXPECT_EQ(found, new_contents) << name;
+      } else {
+        EXPECT_TRUE(found == new_contents || found == old_release.at(name))
+            << name << ": " << found;
+      }
+    }
+    for (const auto& [name, mode] : kReadOnlyModes) {
+      struct stat info {};
+      ASSERT_EQ(::lstat((setup_.game / name).c_str(), &info), 0) << name;
+      EXPECT_EQ(info.st_mode & 0777, mode) << name << " lost its read-only mark";
+    }
+  }
+
+  TempDir work_;
+  std::unique_ptr<TestServer> archive_server_;
+  std::unique_ptr<TestServer> manifest_server_;
+  LauncherSetup setup_{"http://127.0.0.1:1/unused.json"};
+};
+
+TEST_F(KilledAtEachRename, LeavesReadOnlyFilesReadOnlyNowAndAfterTheNextRun) {
+  int kills = 0;
+  for (int rename = 1;; ++rename) {
+    SCOPED_TRACE("killed at rename " + std::to_string(rename));
+    install_release_one();
+    int status = update_killed_at(rename);
+    if (status == 0) break;  // past the last rename: the update ran to its end
+    ASSERT_EQ(status, testing::kKilledStatus);
+    ASSERT_LT(rename, 50) << "the update never ends";
+    ++kills;
+    expect_whole_and_marked(/*only_new=*/false);
+
+    ProgramRun next = setup_.run({"--update-only"});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    expect_whole_and_marked(/*only_new=*/true);
+  }
+  // The download, the four files and the record at least.
+  EXPECT_GE(kills, 6);
+}
+
+}  // namespace
+}  // namespace vellomar

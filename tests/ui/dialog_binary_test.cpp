@@ -1,0 +1,218 @@
+// The real launcher's dialogs on a virtual display of the test's own: the shadow that darkens
+// the page right of and below each of them, and the licence-name field's fill.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/background_program.h"
+#include "support/fake_game.h"
+#include "support/launcher_window.h"
+#include "support/test_support.h"
+#include "support/virtual_display.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BackgroundProgram;
+using testing::Screenshot;
+using testing::VirtualDisplay;
+using testing::WindowGeometry;
+using testing::write_text;
+
+constexpr uint32_t kHeaderFill = 0x101520;
+constexpr uint32_t kDialogFill = 0x10141E;  // only floating windows have it
+constexpr uint32_t kFieldFill = 0x0A0A0A;
+constexpr uint32_t kButtonFill = 0x3C3C3C;
+
+int brightness(uint32_t pixel) {
+  return static_cast<int>((pixel >> 16) & 0xFF) + static_cast<int>((pixel >> 8) & 0xFF) +
+         static_cast<int>(pixel & 0xFF);
+}
+
+// The launcher with slot 3 active, holding a save (so its card has a Delete button) and a
+// name; the update server refuses connections, so the start-up check ends at once.
+struct DialogWindow {
+  testing::TempDir dir;
+  std::filesystem::path bin = dir / "bin";
+  std::filesystem::path game = dir / "game";
+  VirtualDisplay display;
+  std::unique_ptr<BackgroundProgram> program;
+  WindowGeometry window;
+
+  DialogWindow() {
+    std::filesystem::create_directories(bin);
+    std::filesystem::path launcher = testing::install_launcher_copy(bin);
+    write_text(bin / "launcher.json",
+               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
+    testing::install_fake_game(game);
+    write_text(game / "config.ini", "[Profile]\r\nSaveSlot=3\r\n");
+    write_text(game / "Memcard" / "Slot3" / "Profile.sav", std::string(4096, 's'));
+    write_text(game / "Memcard" / "Slot3" / "slot.ini",
+               "[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n");
+    // No leak check of the window process in sanitized builds: Mesa leaves allocations behind
+    // that no suppression can name (see window_binary_test.cpp).
+    testing::RunOptions options{
+        .working_dir = dir.path(),
+        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    program = std::make_unique<BackgroundProgram>(
+        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
+    window = testing::wait_for_launcher_window(display, *program);
+    if (!wait_for([&](const Screenshot& shot) { return at(shot, 5, 5) == kHeaderFill; }))
+      throw std::runtime_error("the window drew no frame");
+    // Without a window manager nobody gives the window the keyboard: the test does.
+    std::string id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
+    id = id.substr(0, id.find('\n'));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      xdotool({"windowfocus", id});
+      std::string focus = xdotool({"getwindowfocus"}).out;
+      if (focus.substr(0, focus.find('\n')) == id) return;
+      std::this_thread::sleep_for(100ms);
+    }
+    throw std::runtime_error("the window did not take the keyboard");
+  }
+  ~DialogWindow() {
+    if (program) program->signal_and_wait(SIGTERM, 20s);
+  }
+
+  testing::ProgramRun xdotool(const std::vector<std::string>& args) const {
+    return testing::run_program("/usr/bin/xdotool", args,
+                                {.environment = {{"DISPLAY", display.name()}}});
+  }
+  void keys(const std::vector<std::string>& names) const {
+    std::vector<std::string> args = {"key", "--delay", "120"};
+    args.insert(args.end(), names.begin(), names.end());
+    testing::ProgramRun run = xdotool(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  void click(int x, int y) const {
+    testing::ProgramRun run = xdotool(
+        {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+
+  // The pixel at a point of the window.
+  uint32_t at(const Screenshot& shot, int x, int y) const {
+    return shot.pixel(window.x + x, window.y + y);
+  }
+
+  // Screenshots until `ready` holds, for up to 30 s; whether it did.
+  bool wait_for(const std::function<bool(const Screenshot&)>& ready, Screenshot* last = nullptr) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+      Screenshot shot = display.screenshot();
+      bool done = ready(shot);
+      if (last != nullptr) *last = shot;
+      if (done || std::chrono::steady_clock::now() > deadline) return done;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+
+  // The dialog's inner right and bottom edges (window coordinates): the last pixels of its fill
+  // along the row and the column through the window's centre, where the dialog stands.
+  // Nothing when the fill is not there.
+  std::optional<std::pair<int, int>> dialog_edges(const Screenshot& shot) const {
+    int right = -1, bottom = -1;
+    for (int x = window.width / 2; x < window.width; ++x)
+      if (at(shot, x, window.height / 2) == kDialogFill) right = x;
+    for (int y = window.height / 2; y < window.height; ++y)
+      if (at(shot, window.width / 2, y) == kDialogFill) bottom = y;
+    if (right < 0 || bottom < 0) return std::nullopt;
+    return std::make_pair(right, bottom);
+  }
+
+  // The middle of the Delete button on PROFILES: slot 3's card alone has three buttons
+  // (Rename, Duplicate, Delete), Delete the rightmost.
+  std::optional<std::pair<int, int>> delete_button(const Screenshot& shot) const {
+    for (int y = 0; y < window.height; ++y) {
+      std::vector<int> middles;  // of each run of the buttons' fill along the row
+      int length = 0;
+      for (int x = 0; x <= window.width; ++x) {
+        if (x < window.width && at(shot, x, y) == kButtonFill) {
+          ++length;
+          continue;
+        }
+        if (length >= 30) middles.push_back(x - length / 2);
+        length = 0;
+      }
+      if (middles.size() == 3) return std::make_pair(middles.back(), y);
+    }
+    return std::nullopt;
+  }
+
+  // The place right of the dialog and the one below it are darker than without the dialog.
+  void expect_shadow(const Screenshot& without, const Screenshot& with) const {
+    std::optional<std::pair<int, int>> edges = dialog_edges(with);
+    ASSERT_TRUE(edges);
+    const auto [right, bottom] = *edges;
+    // A few points past the dialog's frame (its one-point border follows its fill).
+    const std::pair<int, int> places[] = {{right + 5, window.height / 2},
+                                          {window.width / 2, bottom + 8}};
+    for (const auto& [x, y] : places) {
+      SCOPED_TRACE("at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+      const int before = brightness(at(without, x, y));
+      const int after = brightness(at(with, x, y));
+      ASSERT_GT(before, 30);  // something there to darken
+      // The shadow lets through about 62 to 70 % of the light there.
+      EXPECT_LT(after, before * 80 / 100);
+      EXPECT_GT(after, before * 50 / 100);
+    }
+  }
+};
+
+TEST(DialogsOnScreen, CastAShadowRightAndDownAndTheNameFieldIsNearBlack) {
+  DialogWindow launcher;
+  const WindowGeometry& window = launcher.window;
+  const int middle_x = window.width / 2;
+
+  // PLAY, once the start-up check has ended and the page stands still.
+  auto page_at_rest = [&](const Screenshot& shot) {
+    return shot.rgb == launcher.display.screenshot().rgb && !launcher.dialog_edges(shot);
+  };
+  auto dialog_shown = [&](const Screenshot& shot) {
+    return launcher.dialog_edges(shot).has_value();
+  };
+  Screenshot play;
+  ASSERT_TRUE(launcher.wait_for(page_at_rest, &play));
+  // F2 opens the editor of the active slot.
+  launcher.keys({"F2"});
+  ASSERT_TRUE(launcher.wait_for(dialog_shown));
+  std::this_thread::sleep_for(300ms);  // a frame or two more, the dialog measured and placed
+  Screenshot editor = launcher.display.screenshot();
+  launcher.expect_shadow(play, editor);
+  // The text field: one band of its fill down the dialog's middle, a line of 20-point text high.
+  int field_top = -1, field_bottom = -1;
+  for (int y = 0; y < window.height; ++y) {
+    if (launcher.at(editor, middle_x, y) != kFieldFill) continue;
+    if (field_top < 0) field_top = y;
+    field_bottom = y;
+  }
+  ASSERT_GE(field_top, 0) << "no text field fill in the middle of the dialog";
+  EXPECT_NEAR(field_bottom - field_top + 1, 29, 6);
+
+  // Escape closes it; E shows PROFILES, where the Delete button asks for a confirmation.
+  launcher.keys({"Escape", "e"});
+  Screenshot profiles;
+  ASSERT_TRUE(launcher.wait_for(
+      [&](const Screenshot& shot) { return page_at_rest(shot) && launcher.delete_button(shot); },
+      &profiles));
+  const auto [delete_x, delete_y] = *launcher.delete_button(profiles);
+  launcher.click(delete_x, delete_y);
+  ASSERT_TRUE(launcher.wait_for(dialog_shown));
+  std::this_thread::sleep_for(300ms);
+  launcher.expect_shadow(profiles, launcher.display.screenshot());
+}
+
+}  // namespace
+}  // namespace vellomar
