@@ -2,8 +2,15 @@
 
 // Decoding of raw deflate data, as ZIP entries hold it, and the CRC-32 that ZIP archives carry.
 // One of two libraries does the work, chosen when the build is configured: ISA-L, which is
-// several times faster on x86-64, or zlib, which builds everywhere. Both give the same bytes,
-// the same checksums and the same error text.
+// several times faster on x86-64, or zlib, which builds everywhere. Both give the same bytes
+// for every sound stream, the same checksums, and the same error text for damaged data and for
+// data that stops short.
+//
+// Where the libraries themselves differ: ISA-L does not check that a dynamic block's
+// code-lengths code is complete (zlib's "invalid code lengths set"). Such a stream is corrupt
+// to zlib, while ISA-L decodes it as long as no missing code is met, giving exactly the bytes
+// the stream spells. An over-subscribed code is corrupt to both. The ZIP reader checks every
+// entry's CRC-32 and size whichever library decoded it.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +42,12 @@ class RawInflater {
   RawInflater& operator=(const RawInflater&) = delete;
   ~RawInflater();
 
-  // Decodes as much of `input` into `output` as fits. A step with nothing consumed and nothing
-  // produced needs more input. Data that is not deflate gives "corrupt deflate stream".
-  Result<Step> inflate(std::span<const char> input, std::span<char> output);
+  // Decodes as much of `input` into a non-empty `output` as fits. A step with nothing consumed
+  // and nothing produced needs more input; when `input_ends` says that nothing follows
+  // `input`, the stream stops short instead: "incomplete deflate stream". Data that is not
+  // deflate gives "corrupt deflate stream".
+  Result<Step> inflate(std::span<const char> input, std::span<char> output,
+                       bool input_ends = false);
 
  private:
   struct State;

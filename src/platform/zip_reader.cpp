@@ -1,9 +1,13 @@
 #include "platform/zip_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <zip.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -15,6 +19,21 @@
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
+
+// The library's archive (read-only) and the lock every call into it takes, including the calls
+// on the entries opened from it: they share the archive's file and its error state.
+struct SharedZip {
+  explicit SharedZip(zip_t* opened) : archive(opened) {}
+  SharedZip(const SharedZip&) = delete;
+  SharedZip& operator=(const SharedZip&) = delete;
+  // Opened read-only: discarding closes the file without writing anything. The readers hold
+  // this object too, so no entry is still open here.
+  ~SharedZip() { zip_discard(archive); }
+
+  zip_t* const archive;
+  std::mutex lock;
+};
+
 namespace {
 
 const char* const kPasswordRequired = "unsupported Zip archive: Password required to decrypt file";
@@ -90,11 +109,13 @@ ZipArchiveFile::~ZipArchiveFile() {
   close_descriptor(descriptor_);
 }
 
-ZipEntryReader::ZipEntryReader(zip_file* file, Announced announced)
-    : file_(file), announced_(announced) {}
+ZipEntryReader::ZipEntryReader(std::shared_ptr<SharedZip> archive, zip_file* file,
+                               Announced announced)
+    : archive_(std::move(archive)), file_(file), announced_(announced) {}
 
 ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
+    : archive_(std::move(other.archive_)),
+      file_(std::exchange(other.file_, nullptr)),
       announced_(other.announced_),
       delivered_(other.delivered_),
       crc_(other.crc_),
@@ -107,7 +128,8 @@ ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
 
 ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
   if (this != &other) {
-    if (file_ != nullptr) zip_fclose(file_);
+    close();
+    archive_ = std::move(other.archive_);
     file_ = std::exchange(other.file_, nullptr);
     announced_ = other.announced_;
     delivered_ = other.delivered_;
@@ -123,20 +145,41 @@ ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
 }
 
 ZipEntryReader::~ZipEntryReader() {
-  if (file_ != nullptr) zip_fclose(file_);
+  close();
+}
+
+void ZipEntryReader::close() {
+  if (file_ == nullptr) return;
+  std::lock_guard<std::mutex> guard(archive_->lock);
+  zip_fclose(std::exchange(file_, nullptr));
+}
+
+// At most one byte more than the entry has left to give by its record: enough to tell that it
+// gives too many, without writing past the announced size.
+std::span<char> ZipEntryReader::within_announced_size(std::span<char> buffer) const {
+  uint64_t left = delivered_ < announced_.size ? announced_.size - delivered_ : 0;
+  if (left >= buffer.size()) return buffer;
+  return buffer.first(static_cast<size_t>(left) + 1);
 }
 
 Result<size_t> ZipEntryReader::read(std::span<char> buffer) {
   if (at_end_) return finish();
   if (buffer.empty()) return size_t{0};
+  buffer = within_announced_size(buffer);
   if (announced_.deflated) return read_deflated(buffer);
 
   // Stored: the bytes as they are, checked by the library.
-  Result<size_t> count = read_stored_bytes(file_, buffer);
+  Result<size_t> count = read_stored(buffer);
   if (!count) return count;
   if (*count == 0) return finish();
   delivered_ += *count;
+  if (delivered_ > announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
   return count;
+}
+
+Result<size_t> ZipEntryReader::read_stored(std::span<char> buffer) {
+  std::lock_guard<std::mutex> guard(archive_->lock);
+  return read_stored_bytes(file_, buffer);
 }
 
 Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
@@ -147,29 +190,27 @@ Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
   }
   while (true) {
     if (input_start_ == input_end_ && !input_exhausted_) {
-      Result<size_t> count = read_stored_bytes(file_, std::span(input_.get(), kInputBufferSize));
+      Result<size_t> count = read_stored(std::span(input_.get(), kInputBufferSize));
       if (!count) return count;
       input_start_ = 0;
       input_end_ = *count;
       input_exhausted_ = *count == 0;
     }
     std::span<const char> input(input_.get() + input_start_, input_end_ - input_start_);
-    Result<RawInflater::Step> step = inflater_->inflate(input, buffer);
+    Result<RawInflater::Step> step = inflater_->inflate(input, buffer, input_exhausted_);
     if (!step) return fail(step.error());
     input_start_ += step->consumed;
     if (step->produced > 0) {
-      crc_ = update_crc32(crc_, buffer.first(step->produced));
       delivered_ += step->produced;
+      if (delivered_ > announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
+      crc_ = update_crc32(crc_, buffer.first(step->produced));
       at_end_ = step->finished;
       return step->produced;
     }
     if (step->finished) return finish();
-    if (step->consumed == 0) {
-      // No progress with input on offer cannot happen with sound data; without input left,
-      // the stored bytes ended before the deflate stream did.
-      if (input_exhausted_) return fail("incomplete deflate stream");
-      if (input_start_ != input_end_) return fail("corrupt deflate stream");
-    }
+    // No progress with input on offer cannot happen with sound data. (Without input left the
+    // inflater has said that the stored bytes ended before the deflate stream did.)
+    if (step->consumed == 0 && input_start_ != input_end_) return fail("corrupt deflate stream");
   }
 }
 
@@ -181,49 +222,71 @@ Result<size_t> ZipEntryReader::finish() {
   return size_t{0};
 }
 
-ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)) {}
-
-ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
-  if (this != &other) {
-    if (archive_ != nullptr) zip_discard(archive_);
-    archive_ = std::exchange(other.archive_, nullptr);
-  }
-  return *this;
-}
-
-ZipArchive::~ZipArchive() {
-  // Opened read-only: discarding closes the file without writing anything.
-  if (archive_ != nullptr) zip_discard(archive_);
-}
-
 uint64_t ZipArchive::entry_count() const {
-  zip_int64_t count = zip_get_num_entries(archive_, 0);
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  zip_int64_t count = zip_get_num_entries(shared_->archive, 0);
   return count < 0 ? 0 : static_cast<uint64_t>(count);
+}
+
+Result<uint64_t> ZipArchive::stored_size_total() const {
+  const uint64_t count = entry_count();
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  uint64_t total = 0;
+  for (uint64_t index = 0; index < count; ++index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(shared_->archive, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+      return fail(archive_error_text(zip_get_error(shared_->archive)));
+    }
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) == 0) continue;
+    // Records can announce sizes near 2^64: the total stays at the largest value instead of
+    // wrapping round to a small one.
+    total = stat.comp_size > std::numeric_limits<uint64_t>::max() - total
+                ? std::numeric_limits<uint64_t>::max()
+                : total + stat.comp_size;
+  }
+  return total;
 }
 
 std::optional<uint32_t> ZipArchive::entry_unix_permissions(uint64_t index) const {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0)
-    return std::nullopt;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    if (zip_file_get_external_attributes(shared_->archive, index, 0, &system, &attributes) != 0)
+      return std::nullopt;
+  }
   // Unix keeps the file's st_mode in the upper half; a writer that left it empty recorded none.
   uint32_t mode = attributes >> 16;
   if (system != ZIP_OPSYS_UNIX || mode == 0) return std::nullopt;
   return mode & 0777u;
 }
 
+std::optional<uint64_t> ZipArchive::entry_size(uint64_t index) const {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(shared_->archive, index, ZIP_FL_ENC_RAW, &stat) != 0) return std::nullopt;
+  if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+  return stat.size;
+}
+
 Result<std::string> ZipArchive::entry_name(uint64_t index) const {
-  const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
-  if (name == nullptr) return fail(archive_error_text(zip_get_error(archive_)));
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  const char* name = zip_get_name(shared_->archive, index, ZIP_FL_ENC_RAW);
+  if (name == nullptr) return fail(archive_error_text(zip_get_error(shared_->archive)));
   return std::string(name);
 }
 
-Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
+namespace {
+
+// What opening an entry needs from the directory alone, under the archive's lock: its record,
+// refused when it is encrypted or packed with a method other than stored and deflate.
+Result<zip_stat_t> readable_entry_record(zip_t* archive, uint64_t index) {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-    return fail(archive_error_text(zip_get_error(archive_)));
+  if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+    return fail(archive_error_text(zip_get_error(archive)));
   }
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE) {
     return fail(kPasswordRequired);
@@ -234,15 +297,33 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || (!deflated && stat.comp_method != ZIP_CM_STORE)) {
     return fail(kMethodNotSupported);
   }
+  return stat;
+}
+
+}  // namespace
+
+Result<void> ZipArchive::check_entry(uint64_t index) const {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  Result<zip_stat_t> record = readable_entry_record(shared_->archive, index);
+  if (!record) return fail(record.error());
+  return {};
+}
+
+Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
+  std::unique_lock<std::mutex> guard(shared_->lock);
+  Result<zip_stat_t> record = readable_entry_record(shared_->archive, index);
+  if (!record) return fail(record.error());
+  const zip_stat_t& stat = *record;
   // The stored bytes: the reader decodes and checks them itself (see raw_inflater.h).
-  zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
-  if (file == nullptr) return fail(archive_error_text(zip_get_error(archive_)));
+  zip_file_t* file = zip_fopen_index(shared_->archive, index, ZIP_FL_COMPRESSED);
+  if (file == nullptr) return fail(archive_error_text(zip_get_error(shared_->archive)));
+  guard.unlock();
   ZipEntryReader::Announced announced;
   announced.size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
   announced.has_crc = (stat.valid & ZIP_STAT_CRC) != 0;
   announced.crc = stat.crc;
-  announced.deflated = deflated;
-  return ZipEntryReader(file, announced);
+  announced.deflated = stat.comp_method == ZIP_CM_DEFLATE;
+  return ZipEntryReader(shared_, file, announced);
 }
 
 #if defined(_WIN32)
@@ -272,6 +353,13 @@ Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
 #endif
 
 Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
+#if defined(_WIN32)
+  struct _stat64 status;
+  if (::_fstat64(file.descriptor_, &status) != 0) return fail(archive_error_text(ZIP_ER_READ));
+#else
+  struct stat status;
+  if (::fstat(file.descriptor_, &status) != 0) return fail(archive_error_text(ZIP_ER_READ));
+#endif
   int code = 0;
   zip_t* archive = zip_fdopen(file.descriptor_, ZIP_RDONLY, &code);
   if (archive == nullptr) {
@@ -279,7 +367,14 @@ Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
   }
   // The library owns the descriptor from here on.
   file.descriptor_ = -1;
-  return ZipArchive(archive);
+  std::shared_ptr<SharedZip> shared;
+  try {
+    shared = std::make_shared<SharedZip>(archive);
+  } catch (...) {
+    zip_discard(archive);
+    throw;
+  }
+  return ZipArchive(std::move(shared), static_cast<uint64_t>(status.st_size));
 }
 
 }  // namespace vellomar::platform

@@ -2,11 +2,17 @@
 
 // Reading ZIP archives: the archive's directory in its own order, each entry's name as stored,
 // and a streaming reader of an entry's bytes. Only stored and deflated entries are read; the
-// CRC-32 of each entry is checked as it is read.
+// CRC-32 and the size of each entry are checked as it is read.
+//
+// One archive, with its one copy of the directory, serves any number of threads at once: the
+// library is not safe to call from two threads on the same archive, so every call into it
+// (directory look-ups and reads of stored bytes) takes the archive's lock, while decoding and
+// checking run outside it.
 //
 // Error texts: "invalid Zip archive: {}" and "unsupported Zip archive: {}" with a detail,
 // "i/o error" when the archive cannot be read, and while an entry is read "Invalid checksum",
-// "corrupt deflate stream" or "incomplete deflate stream".
+// "corrupt deflate stream", "incomplete deflate stream" or, for an entry that gives more or
+// fewer bytes than its directory record says, "invalid Zip archive: Zip archive inconsistent".
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +21,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "base/result.h"
 #include "platform/raw_inflater.h"
 
-struct zip;
 struct zip_file;
 
 namespace vellomar::platform {
 
 class ZipArchive;
+struct SharedZip;  // the library's archive and the lock that guards it
 
 // The archive file opened for reading, before its directory has been read.
 class ZipArchiveFile {
@@ -44,7 +51,8 @@ class ZipArchiveFile {
 
 // One entry being read. For a deflated entry the reader takes the compressed bytes from the
 // archive and decodes and checks them itself (see raw_inflater.h), with a 64 KiB input
-// buffer and the inflater's state whatever the entry's size.
+// buffer and the inflater's state whatever the entry's size. A reader keeps its archive's
+// directory alive and may be used on another thread than the archive's, one thread at a time.
 class ZipEntryReader {
  public:
   ZipEntryReader(ZipEntryReader&& other) noexcept;
@@ -55,7 +63,9 @@ class ZipEntryReader {
 
   // Up to buffer.size() decompressed bytes; 0 at the end of the entry. A checksum mismatch
   // shows only on the read that reaches the end, after every byte has been handed out, so
-  // callers must not trust the bytes until a read has returned 0.
+  // callers must not trust the bytes until a read has returned 0. An entry that would give
+  // more bytes than its record announces fails on the read that passes that size, before
+  // handing out any byte past it, so a lying entry costs no more than it declared.
   Result<size_t> read(std::span<char> buffer);
 
  private:
@@ -66,10 +76,14 @@ class ZipEntryReader {
     bool has_crc = false;
     bool deflated = false;
   };
-  ZipEntryReader(zip_file* file, Announced announced);
+  ZipEntryReader(std::shared_ptr<SharedZip> archive, zip_file* file, Announced announced);
+  Result<size_t> read_stored(std::span<char> buffer);
   Result<size_t> read_deflated(std::span<char> buffer);
   Result<size_t> finish();
+  std::span<char> within_announced_size(std::span<char> buffer) const;
+  void close();
 
+  std::shared_ptr<SharedZip> archive_;
   zip_file* file_ = nullptr;  // the entry's stored (compressed) bytes
   Announced announced_;
   uint64_t delivered_ = 0;  // bytes handed out so far
@@ -84,14 +98,22 @@ class ZipEntryReader {
 
 class ZipArchive {
  public:
-  ZipArchive(ZipArchive&& other) noexcept;
-  ZipArchive& operator=(ZipArchive&& other) noexcept;
+  ZipArchive(ZipArchive&& other) noexcept = default;
+  ZipArchive& operator=(ZipArchive&& other) noexcept = default;
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
-  ~ZipArchive();
+  ~ZipArchive() = default;
 
   // Number of entries in the central directory.
   uint64_t entry_count() const;
+
+  // The size of the archive file in bytes, as it was when its directory was read.
+  uint64_t file_size() const { return file_size_; }
+
+  // The sum of every entry's stored (compressed) size as the directory records it, or an
+  // archive error when a record cannot be read. It can pass file_size() only when records
+  // share stored bytes.
+  Result<uint64_t> stored_size_total() const;
 
   // The entry's name exactly as the archive stores it, without any conversion of its
   // encoding. (The reader shows a NUL byte inside a stored name as a space.)
@@ -102,14 +124,23 @@ class ZipArchive {
   // bits are never given out.
   std::optional<uint32_t> entry_unix_permissions(uint64_t index) const;
 
+  // The entry's size once unpacked, as its record declares it (reading holds it to that).
+  std::optional<uint64_t> entry_size(uint64_t index) const;
+
+  // The checks open_entry makes from the directory alone (the entry's record, its encryption
+  // and its compression method), without reading anything of the entry from the file.
+  Result<void> check_entry(uint64_t index) const;
+
   // Opens an entry for reading. Encrypted entries and compression methods other than stored
   // and deflate are refused.
   Result<ZipEntryReader> open_entry(uint64_t index);
 
  private:
   friend Result<ZipArchive> read_zip_directory(ZipArchiveFile file);
-  explicit ZipArchive(zip* archive) : archive_(archive) {}
-  zip* archive_ = nullptr;
+  ZipArchive(std::shared_ptr<SharedZip> shared, uint64_t file_size)
+      : shared_(std::move(shared)), file_size_(file_size) {}
+  std::shared_ptr<SharedZip> shared_;
+  uint64_t file_size_ = 0;
 };
 
 // Opens the archive file; a failure gives the system's error text.

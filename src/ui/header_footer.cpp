@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ui/ellipsis_label.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/widgets.h"
@@ -90,14 +91,15 @@ void LauncherApp::draw_footer() {
   ImVec2 hints_size = text_extent(hints, 12);
   float row_height = footer_row_height();
   float row_top = ImGui::GetCursorPosY();
-  float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
+  float left = ImGui::GetCursorPosX();
+  float right = left + ImGui::GetContentRegionAvail().x;
 
+  // The hints keep their place at the row's right edge; the status gets the room left of them
+  // and is cut to it, with the whole text under the mouse.
+  float hints_left = std::max(left, right - hints_size.x);
+  float status_room = hints_left - ImGui::GetStyle().ItemSpacing.x - left;
   centre_vertically(row_top, row_height, status_height);
-  colored_label(status, 13, status_is_error ? 0xf87171 : 0x94d2bd);
-  // The hints fill the rest of the row from its right edge; a long status pushes them on
-  // rather than under it.
-  float status_end = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x;
-  float hints_left = std::max(status_end + ImGui::GetStyle().ItemSpacing.x, right - hints_size.x);
+  ellipsis_label(status, 13, status_is_error ? 0xf87171 : 0x94d2bd, status_room);
   ImGui::SetCursorPos(ImVec2(hints_left, row_top + (row_height - hints_size.y) / 2));
   colored_label(hints, 12, 0xa0afc8);
   ImGui::SetCursorPosY(row_top + row_height);

@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "platform/utf8_path.h"
+#include "updater/artifact_download.h"
+#include "updater/runtime_install.h"
 
 namespace vellomar {
 namespace {
@@ -80,6 +82,14 @@ bool is_player_data_path(const std::filesystem::path& relative) {
     if (equals_ignoring_ascii_case(first, name)) return true;
   }
   return false;
+}
+
+bool is_update_download_path(const std::filesystem::path& relative) {
+  static const std::filesystem::path kArchive = kRuntimeArchiveName;
+  static const std::filesystem::path kPartial = download_temp_path(kArchive);
+  std::string name = platform::utf8_from_path(relative);
+  return equals_ignoring_ascii_case(name, platform::utf8_from_path(kArchive)) ||
+         equals_ignoring_ascii_case(name, platform::utf8_from_path(kPartial));
 }
 
 bool names_directory(std::string_view entry_name) {

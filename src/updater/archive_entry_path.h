@@ -33,6 +33,11 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
 // save folder, the game's settings or the launcher's preferences, in any letter case.
 bool is_player_data_path(const std::filesystem::path& relative);
 
+// True when the relative path is the downloaded runtime archive or its partial download, in
+// any ASCII letter case: an entry written there would swap the archive under its own
+// extraction, or under the next installation's.
+bool is_update_download_path(const std::filesystem::path& relative);
+
 // True when the stored name marks a directory entry.
 bool names_directory(std::string_view entry_name);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,24 +26,28 @@ namespace {
 // the one whose turn it is, per worker: enough to keep every worker busy behind a large entry.
 constexpr size_t kEntriesAheadPerWorker = 4;
 
-// One worker per core, but no more than there are entries.
-unsigned worker_count(uint64_t entry_count) {
-  unsigned workers = StagingWriters::workers_for_this_machine();
+// An entry no larger than this costs more in file-system calls than in decoding. The caller
+// writes it in its turn rather than handing it to a worker: on an archive of many tiny files
+// the hand-overs, and the workers' creates racing the caller's renames for the same folders,
+// would make every added worker slow the whole down.
+constexpr uint64_t kLargestEntryWrittenInTurn = 64 * 1024;
+
+// One worker per core unless the caller asks for a number, but no more than there are entries.
+unsigned worker_count(uint64_t entry_count, std::optional<unsigned> asked) {
+  unsigned workers = asked.value_or(StagingWriters::workers_for_this_machine());
   return entry_count < workers ? static_cast<unsigned>(entry_count) : workers;
 }
 
-// One entry of the archive as the caller's thread plans it, in archive order.
-struct PlannedEntry {
-  enum class Kind { kSkipped, kFolder, kFile };
-  Kind kind = Kind::kSkipped;
-  std::optional<std::string> error;  // a fault found while planning, reported in its turn
-  std::filesystem::path relative;
-  std::filesystem::path target;
-  // Folders created for this entry before its turn; taken back when an earlier entry fails.
-  std::vector<std::filesystem::path> created_folders;
-  StagingJob job;  // files only
-  bool submitted = false;
-};
+// Several directory records can point at the same stored bytes, so that a small archive
+// unpacks to far more than its size would allow. Records that share nothing fit in the file.
+Result<void> check_records_fit_the_file(const platform::ZipArchive& archive) {
+  Result<uint64_t> stored = archive.stored_size_total();
+  if (!stored) return fail(stored.error());
+  if (*stored <= archive.file_size()) return {};
+  return fail("its entries' compressed data adds up to " + std::to_string(*stored) +
+              " bytes, more than the archive's own " + std::to_string(archive.file_size()) +
+              " bytes (entries share data)");
+}
 
 // A path as a key for telling whether two entries touch the same place. Letters compare
 // without regard to case, so that names which are one file on Windows are kept apart too. The
@@ -63,6 +68,21 @@ struct Places {
   std::vector<std::string> folders;
 };
 
+// One entry of the archive as the caller's thread plans it, in archive order.
+struct PlannedEntry {
+  enum class Kind { kSkipped, kFolder, kFile };
+  Kind kind = Kind::kSkipped;
+  std::optional<std::string> error;  // a fault found while planning, reported in its turn
+  std::filesystem::path relative;
+  std::filesystem::path target;
+  // Folders created for this entry before its turn; taken back when an earlier entry fails.
+  std::vector<std::filesystem::path> created_folders;
+  StagingJob job;                // files only
+  bool written_in_turn = false;  // small files: not handed to a worker
+  bool submitted = false;
+  Places places;  // worked out once, when planned
+};
+
 Places places_of(const PlannedEntry& entry) {
   Places places;
   if (entry.kind == PlannedEntry::Kind::kSkipped) return places;
@@ -77,20 +97,45 @@ Places places_of(const PlannedEntry& entry) {
   return places;
 }
 
-// True when `later` must wait for `earlier` to be through: one of them puts a file where the
-// other puts a file or needs a folder. Two entries that only share folders never clash.
-bool clash(const Places& earlier, const Places& later) {
-  auto meets = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    for (const std::string& x : a) {
-      for (const std::string& y : b) {
-        if (x == y) return true;
-      }
+// The places of the entries on their way, each with the number of those entries that use it,
+// so that telling whether a new entry clashes costs the same however far the window reaches.
+class PlacesInUse {
+ public:
+  void add(const Places& places) {
+    for (const std::string& file : places.files)
+      ++files_[file];
+    for (const std::string& folder : places.folders)
+      ++folders_[folder];
+  }
+
+  void remove(const Places& places) {
+    for (const std::string& file : places.files)
+      release(files_, file);
+    for (const std::string& folder : places.folders)
+      release(folders_, folder);
+  }
+
+  // True when `later` must wait for an entry in use to be through: one of them puts a file
+  // where the other puts a file or needs a folder. Entries that only share folders never clash.
+  bool clash(const Places& later) const {
+    for (const std::string& file : later.files) {
+      if (files_.contains(file) || folders_.contains(file)) return true;
+    }
+    for (const std::string& folder : later.folders) {
+      if (files_.contains(folder)) return true;
     }
     return false;
-  };
-  return meets(later.files, earlier.files) || meets(later.files, earlier.folders) ||
-         meets(later.folders, earlier.files);
-}
+  }
+
+ private:
+  using Counts = std::unordered_map<std::string, unsigned>;
+  static void release(Counts& counts, const std::string& key) {
+    auto found = counts.find(key);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+  }
+  Counts files_;
+  Counts folders_;
+};
 
 // Moves a finished staging file onto its target; a failure removes the staging file. This runs
 // in the entry's turn, so the target it looks at is what the earlier entries left.
@@ -122,8 +167,10 @@ Result<void> replace_target(const std::filesystem::path& staging,
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
                                          const std::filesystem::path& game_dir) {
   auto entry = std::make_unique<PlannedEntry>();
-  if (Result<platform::ZipEntryReader> opened = archive.open_entry(index); !opened) {
-    entry->error = opened.error();
+  // Only what the directory tells: reading the entry's header here as well would send the
+  // reads to and fro through the archive. A fault in the header shows when it is written.
+  if (Result<void> readable = archive.check_entry(index); !readable) {
+    entry->error = readable.error();
     return entry;
   }
   Result<std::string> name = archive.entry_name(index);
@@ -133,7 +180,9 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
   }
   // Skipped entries send no report but keep their place in the count.
   std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-  if (!relative || is_player_data_path(*relative)) return entry;
+  if (!relative || is_player_data_path(*relative) || is_update_download_path(*relative)) {
+    return entry;
+  }
   entry->relative = *relative;
   entry->target = game_dir / *relative;
   entry->kind = names_directory(*name) ? PlannedEntry::Kind::kFolder : PlannedEntry::Kind::kFile;
@@ -141,21 +190,23 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     entry->job.index = index;
     entry->job.staging = staging_path(entry->target);
     entry->job.recorded_permissions = archive.entry_unix_permissions(index);
+    entry->written_in_turn = archive.entry_size(index).value_or(0) <= kLargestEntryWrittenInTurn;
   }
+  entry->places = places_of(*entry);
   return entry;
 }
 
 // The installation proper, between opening the archive and deleting it.
 class Extraction {
  public:
-  Extraction(platform::ZipArchive& archive, const std::filesystem::path& archive_path,
-             const std::filesystem::path& game_dir, ProgressSink& sink)
+  Extraction(platform::ZipArchive& archive, const std::filesystem::path& game_dir,
+             ProgressSink& sink, unsigned workers)
       : archive_(archive),
         game_dir_(game_dir),
         sink_(sink),
         count_(archive.entry_count()),
-        writers_(archive_path, worker_count(count_)),
-        most_ahead_(kEntriesAheadPerWorker * (worker_count(count_) + 1)) {}
+        writers_(archive, workers),
+        most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
 
   ~Extraction() { writers_.cancel(); }
 
@@ -164,6 +215,7 @@ class Extraction {
       plan_ahead();
       std::unique_ptr<PlannedEntry> entry = std::move(ahead_.front());
       ahead_.pop_front();
+      in_use_.remove(entry->places);
       if (Result<void> done = complete(*entry); !done) {
         take_back_the_entries_ahead();
         return done;
@@ -183,13 +235,11 @@ class Extraction {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
           held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
-      Places places = places_of(*entry);
-      for (const std::unique_ptr<PlannedEntry>& earlier : ahead_) {
-        if (clash(places_of(*earlier), places)) {
-          held_back_ = std::move(entry);
-          return;
-        }
+      if (in_use_.clash(entry->places)) {
+        held_back_ = std::move(entry);
+        return;
       }
+      in_use_.add(entry->places);
       ahead_.push_back(std::move(entry));
       ++planned_;
       start(*ahead_.back());
@@ -210,7 +260,7 @@ class Extraction {
       failure_ahead_ = true;
       return;
     }
-    if (entry.kind != PlannedEntry::Kind::kFile) return;
+    if (entry.kind != PlannedEntry::Kind::kFile || entry.written_in_turn) return;
     writers_.submit(entry.job);
     entry.submitted = true;
   }
@@ -223,7 +273,11 @@ class Extraction {
       case PlannedEntry::Kind::kFolder:
         return {};
       case PlannedEntry::Kind::kFile:
-        writers_.wait(entry.job, archive_);
+        if (entry.submitted) {
+          writers_.wait(entry.job);
+        } else {
+          writers_.run_here(entry.job);
+        }
         if (!entry.job.outcome) return entry.job.outcome;
         return replace_target(entry.job.staging, entry.target);
     }
@@ -241,6 +295,7 @@ class Extraction {
            ++folder) {
         (void)platform::remove_empty_folder(*folder);
       }
+      in_use_.remove(entry.places);
       ahead_.pop_back();
     }
   }
@@ -251,6 +306,7 @@ class Extraction {
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
+  PlacesInUse in_use_;                               // the places of the entries in `ahead_`
   uint64_t planned_ = 0;                             // index of the next entry to plan
   bool failure_ahead_ = false;
   StagingWriters writers_;  // after `ahead_`: stopped before the jobs it points at go
@@ -260,15 +316,20 @@ class Extraction {
 }  // namespace
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
+                                     const std::filesystem::path& game_dir, ProgressSink& sink,
+                                     std::optional<unsigned> workers) {
   sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
   {
+    // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
     if (!file) return fail(file.error());
     Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
     if (!archive) return fail("Invalid zip: " + archive.error());
-    Extraction extraction(*archive, archive_path, game_dir, sink);
+    if (Result<void> fits = check_records_fit_the_file(*archive); !fits) {
+      return fail("Invalid zip: " + fits.error());
+    }
+    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers));
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "base/result.h"
 #include "updater/progress_sink.h"
@@ -8,27 +9,38 @@
 namespace vellomar {
 
 // Extracts a runtime archive over the game folder and deletes the archive once every entry is
-// through. Entries whose names would leave the folder are skipped, and so is the player's data
-// (mods, saves, config.ini, launcher.json). Each file goes to a "new.tmp" file first and
-// replaces its target only after its bytes and checksum were read cleanly, so a failure never
-// leaves a half-written file under a target's name, nor a "new.tmp" file behind; its bytes are
-// flushed to disk before that rename (the caller flushes the renames). A file that
-// replaces another keeps that one's permission bits (an executable stays executable); a new
-// file takes the read, write and execute bits the archive recorded when it was made on Unix,
-// less the process's file-creation mask.
+// through. Entries whose names would leave the folder are skipped, and so are the player's data
+// (mods, saves, config.ini, launcher.json) and entries named like the downloaded archive or
+// its partial download. An archive whose directory records point at shared compressed data
+// (their compressed sizes add up to more than the archive file) is refused before anything is
+// written, and an entry that unpacks to more than its record says fails as soon as it passes
+// that size. Each file goes to a "new.tmp" file first and replaces its target only after its
+// bytes and checksum were read cleanly, so a failure never leaves a half-written file under a
+// target's name, nor a "new.tmp" file behind; its bytes are flushed to disk before that rename
+// (the caller flushes the renames). A file that replaces another keeps that one's
+// permission bits (an executable stays executable); a new file takes the read, write and
+// execute bits the archive recorded when it was made on Unix, less the process's file-creation
+// mask.
 //
-// The entries are decoded on every core (several at a time, each worker with its own handle on
-// the archive), but the folder changes as if they were taken one after the other in the
-// archive's order: folders are made and targets replaced in that order, an entry replaces its
-// target only after every earlier one did, and entries that share a name wait for each other.
+// The entries over 64 KiB are decoded on every core (several at a time, all through the one
+// handle on the archive, opened before anything changes; smaller ones are written by the
+// calling thread in their turn), but the folder changes as if they were taken one after the
+// other in the archive's order: folders are made and targets replaced in that order, an entry
+// replaces its target only after every earlier one did, and entries that share a name wait for
+// each other.
 // On the first failing entry nothing after it replaces its target, the "new.tmp" files and
 // folders made ahead for later entries are taken back, and the error is that entry's.
 //
 // Reports "Extracting runtime files..." to `sink` before opening the archive and after each
 // extracted directory or file, in archive order, on the calling thread. Errors come back bare (the
 // system's or the archive reader's text), except "Invalid zip: {}" for an archive whose
-// directory cannot be read; the archive stays in place after a failure.
+// directory cannot be read or whose records share data; the archive stays in place after a
+// failure.
+//
+// `workers` is the number of decoding threads beside the caller's (0: the caller alone); by
+// default one per core (see StagingWriters::workers_for_this_machine).
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
-                                     const std::filesystem::path& game_dir, ProgressSink& sink);
+                                     const std::filesystem::path& game_dir, ProgressSink& sink,
+                                     std::optional<unsigned> workers = std::nullopt);
 
 }  // namespace vellomar

@@ -7,13 +7,16 @@
 #include <system_error>
 #include <utility>
 
+#include "base/decimal.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
+#include "platform/process.h"
 
 namespace vellomar {
 namespace {
 
 constexpr size_t kCopyBufferSize = 64 * 1024;
+constexpr const char* kWorkersVariable = "VELLOMAR_EXTRACTION_WORKERS";
 
 }  // namespace
 
@@ -49,8 +52,8 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
   return {};
 }
 
-StagingWriters::StagingWriters(const std::filesystem::path& archive_path, unsigned thread_count)
-    : archive_path_(archive_path), own_buffer_(kCopyBufferSize) {
+StagingWriters::StagingWriters(platform::ZipArchive& archive, unsigned thread_count)
+    : archive_(archive), own_buffer_(kCopyBufferSize) {
   for (unsigned i = 0; i < thread_count; ++i) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -73,6 +76,10 @@ StagingWriters::~StagingWriters() {
 }
 
 unsigned StagingWriters::workers_for_this_machine() {
+  if (std::optional<std::string> asked = platform::environment_variable(kWorkersVariable)) {
+    std::optional<uint64_t> count = parse_decimal_digits(*asked);
+    if (count && *count > 0) return static_cast<unsigned>(std::min<uint64_t>(*count, kMostWorkers));
+  }
   unsigned cores = std::thread::hardware_concurrency();
   return std::clamp(cores, 1u, kMostWorkers);
 }
@@ -85,19 +92,23 @@ void StagingWriters::submit(StagingJob& job) {
   queued_.notify_one();
 }
 
-void StagingWriters::wait(StagingJob& job, platform::ZipArchive& own_archive) {
+void StagingWriters::wait(StagingJob& job) {
   std::unique_lock<std::mutex> guard(lock_);
   if (!job.started) {
     queue_.erase(std::find(queue_.begin(), queue_.end(), &job));
-    job.started = true;
     guard.unlock();
-    Result<void> outcome = write_staging_file(own_archive, job, own_buffer_, stop_);
-    guard.lock();
-    job.outcome = std::move(outcome);
-    job.done = true;
+    run_here(job);
     return;
   }
   ended_.wait(guard, [&] { return job.done; });
+}
+
+void StagingWriters::run_here(StagingJob& job) {
+  job.started = true;
+  Result<void> outcome = write_staging_file(archive_, job, own_buffer_, stop_);
+  std::lock_guard<std::mutex> guard(lock_);
+  job.outcome = std::move(outcome);
+  job.done = true;
 }
 
 void StagingWriters::cancel() {
@@ -113,9 +124,6 @@ void StagingWriters::cancel() {
 }
 
 void StagingWriters::work() {
-  // The worker's own handle on the archive, opened for its first job. A worker that cannot
-  // open it (out of descriptors, say) leaves its jobs to the others and to the caller.
-  std::optional<platform::ZipArchive> archive;
   std::vector<char> buffer(kCopyBufferSize);
   while (true) {
     StagingJob* job = nullptr;
@@ -123,21 +131,12 @@ void StagingWriters::work() {
       std::unique_lock<std::mutex> guard(lock_);
       queued_.wait(guard, [&] { return closing_ || !queue_.empty(); });
       if (closing_) return;
-      if (!archive) {
-        guard.unlock();
-        Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path_);
-        if (!file) return;
-        Result<platform::ZipArchive> opened = platform::read_zip_directory(std::move(*file));
-        if (!opened) return;
-        archive.emplace(std::move(*opened));
-        continue;
-      }
       job = queue_.front();
       queue_.pop_front();
       job->started = true;
       ++running_;
     }
-    Result<void> outcome = write_staging_file(*archive, *job, buffer, stop_);
+    Result<void> outcome = write_staging_file(archive_, *job, buffer, stop_);
     {
       std::lock_guard<std::mutex> guard(lock_);
       job->outcome = std::move(outcome);

@@ -1,9 +1,13 @@
 #pragma once
 
 // The part of a runtime installation that runs on every core: decoding archive entries into
-// their "new.tmp" files. Each worker thread has its own handle on the archive and its own
-// buffers; nothing else is shared but the queue of jobs. Everything that changes what the
-// game folder looks like (folders, renames) stays with the caller, in archive order.
+// their "new.tmp" files. The workers share the caller's one handle on the archive, opened
+// before anything in the game folder changes (so an entry that lands on the archive's own
+// name cannot swap the bytes later entries come from), and one copy of its directory, so
+// memory follows the archive and not the archive times the cores. Each worker has its own
+// buffers and decodes outside the archive's lock; besides the archive only the queue of jobs
+// is shared. Everything that changes what the game folder looks like (folders, renames) stays
+// with the caller, in archive order.
 
 #include <atomic>
 #include <condition_variable>
@@ -44,8 +48,9 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
 // inflater's state (under 100 KiB with ISA-L): about 230 KiB per worker.
 class StagingWriters {
  public:
-  // Starts up to `thread_count` workers; fewer (even none) when the system refuses threads.
-  StagingWriters(const std::filesystem::path& archive_path, unsigned thread_count);
+  // Starts up to `thread_count` workers on `archive`, which must outlive this object; fewer
+  // (even none) when the system refuses threads.
+  StagingWriters(platform::ZipArchive& archive, unsigned thread_count);
   StagingWriters(const StagingWriters&) = delete;
   StagingWriters& operator=(const StagingWriters&) = delete;
   // Stops the workers (queued jobs are dropped, a running one abandoned) and waits for them.
@@ -54,21 +59,26 @@ class StagingWriters {
   // Queues a job; it must stay in place until wait() has returned for it or cancel() ran.
   void submit(StagingJob& job);
 
-  // Waits until the job has ended. A job that no worker has taken yet is run right here on
-  // `own_archive`, so the caller's core works too and the jobs get done without workers.
-  void wait(StagingJob& job, platform::ZipArchive& own_archive);
+  // Waits until the job has ended. A job that no worker has taken yet is run right here, so
+  // the caller's core works too and the jobs get done without workers.
+  void wait(StagingJob& job);
+
+  // Runs a job that was never submitted right here, on the caller's thread.
+  void run_here(StagingJob& job);
 
   // Drops the queued jobs and waits for the running ones, which stop at their next read.
   void cancel();
 
   // The number of worker threads for this machine: one per core, at most `kMostWorkers`.
+  // VELLOMAR_EXTRACTION_WORKERS, when it holds a positive whole number, sets it instead (up to
+  // `kMostWorkers`), so that benchmarks can compare worker counts on one machine.
   static unsigned workers_for_this_machine();
   static constexpr unsigned kMostWorkers = 16;
 
  private:
   void work();
 
-  const std::filesystem::path archive_path_;
+  platform::ZipArchive& archive_;
   std::mutex lock_;
   std::condition_variable queued_;  // a job was queued, or the workers are to stop
   std::condition_variable ended_;   // a job has ended

@@ -53,7 +53,8 @@ struct Outcome {
 };
 
 // Feeds `input` in pieces of at most `in_piece` bytes and takes the output in pieces of
-// `out_piece`, the way the archive reader does, until the stream ends or stalls.
+// `out_piece`, the way the archive reader does, until the stream ends or stalls. The last
+// piece is offered as the end of the input.
 Outcome inflate_in_pieces(const std::string& input, size_t in_piece, size_t out_piece) {
   RawInflater inflater;
   Outcome outcome;
@@ -63,7 +64,7 @@ Outcome inflate_in_pieces(const std::string& input, size_t in_piece, size_t out_
   while (true) {
     if (position == offered_end) offered_end = std::min(input.size(), position + in_piece);
     std::span<const char> offered(input.data() + position, offered_end - position);
-    Result<RawInflater::Step> step = inflater.inflate(offered, buffer);
+    Result<RawInflater::Step> step = inflater.inflate(offered, buffer, offered_end == input.size());
     if (!step) {
       outcome.error = step.error();
       return outcome;
@@ -119,11 +120,77 @@ TEST(RawInflater, TellsDamagedDataFromDataThatStopsShort) {
   EXPECT_EQ(reserved.error, "corrupt deflate stream");
   EXPECT_FALSE(reserved.finished);
 
-  // Cut in half: no error, but the stream never finishes.
+  // Cut in half: what came before the cut, then the end of the input says it stopped short.
   Outcome half = inflate_in_pieces(deflated.substr(0, deflated.size() / 2), 4096, 4096);
-  EXPECT_EQ(half.error, "");
+  EXPECT_EQ(half.error, "incomplete deflate stream");
   EXPECT_FALSE(half.finished);
   EXPECT_TRUE(data.starts_with(half.bytes));
+}
+
+TEST(RawInflater, AStreamCutAnywhereIsIncompleteWithEitherLibrary) {
+  // Dynamic blocks (cut inside the header too), stored blocks, and a fixed block.
+  const std::string streams[] = {
+      deflate_raw(sample_data(6000)),
+      [] {
+        std::string data = sample_data(70000);
+        z_stream stream{};
+        EXPECT_EQ(deflateInit2(&stream, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(data.data());
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+      }(),
+      deflate_raw("fixed"),
+  };
+  for (size_t kind = 0; kind < std::size(streams); ++kind) {
+    const std::string& stream = streams[kind];
+    SCOPED_TRACE("stream " + std::to_string(kind) + " of " + std::to_string(stream.size()));
+    ASSERT_TRUE(inflate_in_pieces(stream, 65536, 65536).finished);
+    for (size_t cut = 0; cut < stream.size(); cut += cut < 300 ? 1 : 97) {
+      for (size_t piece : {size_t{7}, size_t{65536}}) {
+        Outcome outcome = inflate_in_pieces(stream.substr(0, cut), piece, 4096);
+        ASSERT_EQ(outcome.error, "incomplete deflate stream") << "cut at " << cut;
+      }
+    }
+  }
+}
+
+TEST(RawInflater, AnOverSubscribedCodeIsCorruptToBothAndAnIncompleteOneToZlib) {
+  // Hand-made dynamic blocks spelling "AAAAAAAAAA": literal "A" and the end code one bit each,
+  // no distance codes. Only the code-lengths code differs.
+  struct Case {
+    const char* what;
+    std::string stream;
+    std::string zlib_error;
+    std::string isal_error;
+  };
+  const Case cases[] = {
+      {"sound: four codes of two bits",
+       std::string("\x05\xe0\x01\x09\x00\x00\x00\x80\x20\x6c\xf3\xff\x29\x01\x20", 15), "", ""},
+      {"over-subscribed: three codes of one bit",
+       std::string("\x05\xe0\x81\x04\x00\x00\x00\x00\x10\xb0\xf5\x97\x0a\x80", 14),
+       "corrupt deflate stream", "corrupt deflate stream"},
+      // ISA-L does not check that the code is complete (see raw_inflater.h); the bytes it
+      // gives are the ones the stream spells.
+      {"incomplete: three codes of two bits",
+       std::string("\x05\xe0\x01\x09\x00\x00\x00\x00\x20\x64\xb3\x7f\x29\x01\x20", 15),
+       "corrupt deflate stream", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome = inflate_in_pieces(c.stream, 4096, 4096);
+    const std::string& expected = inflater_library() == "zlib" ? c.zlib_error : c.isal_error;
+    EXPECT_EQ(outcome.error, expected);
+    EXPECT_EQ(outcome.finished, expected.empty());
+    if (expected.empty()) {
+      EXPECT_EQ(outcome.bytes, "AAAAAAAAAA");
+    }
+  }
 }
 
 TEST(RawInflater, ChecksumIsTheZipCrc32InAnyPieces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -83,6 +84,60 @@ TEST(ZipReader, ReportsABadChecksumOnlyAfterHandingOutEveryByte) {
   Result<std::string> second = read_entry(archive, 1, 4096);
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error(), "Invalid checksum after 30720 bytes");
+}
+
+TEST(ZipReader, StopsAnEntryAsSoonAsItGivesMoreThanItsRecordDeclares) {
+  // a.txt declares 1 KiB but holds 8 MiB, under the checksum of all 8 MiB: nothing past the
+  // declared size may be handed out, or a staging file would take all of it.
+  for (const char* fixture : {"lying_size_deflated.zip", "lying_size_stored.zip"}) {
+    SCOPED_TRACE(fixture);
+    ZipArchive archive = open_fixture(fixture);
+    Result<ZipEntryReader> entry = archive.open_entry(1);
+    ASSERT_TRUE(entry) << entry.error();
+    std::vector<char> buffer(65536);
+    size_t delivered = 0;
+    Result<size_t> count = size_t{0};
+    for (int reads = 0; reads < 1000; ++reads) {
+      count = entry->read(buffer);
+      if (!count || *count == 0) break;
+      delivered += *count;
+    }
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.error(), "invalid Zip archive: Zip archive inconsistent");
+    EXPECT_LE(delivered, 1024u);
+  }
+}
+
+TEST(ZipReader, ServesSeveralThreadsThroughOneDirectory) {
+  // One archive, every thread reading every entry at once in its own order.
+  ZipArchive archive = open_fixture("runtime_zip.zip");
+  ASSERT_EQ(archive.entry_count(), 16u);
+  std::vector<std::string> expected(16);
+  for (uint64_t index = 0; index < 16; ++index) {
+    std::string name = archive.entry_name(index).value_or("?");
+    if (name.back() != '/') expected[index] = read_text(zip_fixtures_dir() / "runtime_src" / name);
+  }
+  constexpr int kThreads = 8;
+  std::vector<std::vector<std::string>> seen(kThreads, std::vector<std::string>(16));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 4; ++round) {
+        for (uint64_t step = 0; step < 16; ++step) {
+          uint64_t index = (step + static_cast<uint64_t>(t)) % 16;
+          Result<std::string> bytes = read_entry(archive, index, 4096 + static_cast<size_t>(t));
+          seen[t][index] = bytes ? *bytes : "error: " + bytes.error();
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (uint64_t index = 0; index < 16; ++index) {
+      EXPECT_TRUE(seen[t][index] == expected[index]) << "thread " << t << ", entry " << index;
+    }
+  }
 }
 
 TEST(ZipReader, SeparatesFileErrorsFromArchiveErrors) {

@@ -323,6 +323,74 @@ def build_parallel_archives(out):
     ])
 
 
+def build_hostile_size_archives(out):
+    """Archives that would make the launcher write far more than they hold."""
+    first = ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED)
+    # a.txt declares 1 KiB but holds 8 MiB (with the checksum of all of it): deflated, and
+    # stored.
+    big = text_bytes(14, 8 * 1024 * 1024)
+    for name, method in [("lying_size_deflated.zip", zipfile.ZIP_DEFLATED),
+                         ("lying_size_stored.zip", zipfile.ZIP_STORED)]:
+        path = os.path.join(out, name)
+        write_zipfile(path, [first, ("a.txt", big, method)])
+        info = info_of(path, "a.txt")
+        declared = struct.pack("<I", 1024)
+        data = bytearray(open(path, "rb").read())
+        data[info.header_offset + 22:info.header_offset + 26] = declared
+        central = [p for p, n in central_entries(data) if n == b"a.txt"]
+        assert len(central) == 1
+        data[central[0] + 24:central[0] + 28] = declared
+        open(path, "wb").write(data)
+
+    # 200 directory records over the stored bytes of one 256 KiB entry: first.txt, then
+    # copy_000.txt to copy_199.txt all pointing at the data of copy_000.txt.
+    path = os.path.join(out, "shared_data.zip")
+    copies = 200
+    write_zipfile(path, [first, ("copy_000.txt", bytes(256 * 1024), zipfile.ZIP_DEFLATED)])
+    data = bytes(open(path, "rb").read())
+    records = central_entries(data)
+    assert [name for _, name in records] == [b"first.txt", b"copy_000.txt"]
+    directory_start = records[0][0]
+    end = data.find(b"PK\x05\x06")
+    copy_record = data[records[1][0]:end]
+    directory = data[directory_start:records[1][0]]
+    for i in range(copies):
+        directory += copy_record.replace(b"copy_000.txt", b"copy_%03d.txt" % i)
+    tail = bytearray(data[end:])
+    struct.pack_into("<HHII", tail, 8, copies + 1, copies + 1, len(directory), directory_start)
+    archive = data[:directory_start] + directory + bytes(tail)
+    open(path, "wb").write(archive)
+    stored_total = info_of(path, "first.txt").compress_size + copies * info_of(
+        path, "copy_000.txt").compress_size
+    assert stored_total > len(archive)
+    open(os.path.join(out, "shared_data.total"), "w").write(str(stored_total))
+
+
+def build_self_replacing_archive(out):
+    """An archive whose first entry lands on the downloaded archive's own name, and whose
+    second lands on the partial download's.
+
+    The first entry is another archive with the same names at the same places but other contents,
+    so that any later entry read from it instead of the original shows. The files are over
+    64 KiB each, large enough to go to the extraction's worker threads."""
+    names = [".vellomar-runtime-update.zip", "./.vellomar-runtime-update.download.tmp"]
+    names += ["files/file_%02d.txt" % i for i in range(60)]
+
+    def archive_bytes(label):
+        path = os.path.join(out, "self_replacing_inner.tmp")
+        write_zipfile(path, [(name, b"%s copy of %s\n" % (label, name.encode()) * 2000,
+                              zipfile.ZIP_DEFLATED) for name in names])
+        data = open(path, "rb").read()
+        os.remove(path)
+        return data
+
+    inner = archive_bytes(b"other")
+    entries = [(names[0], inner, zipfile.ZIP_STORED), (names[1], b"partial", zipfile.ZIP_STORED)]
+    entries += [(name, b"original copy of %s\n" % name.encode() * 2000,
+                 zipfile.ZIP_DEFLATED) for name in names[2:]]
+    write_zipfile(os.path.join(out, "self_replacing.zip"), entries)
+
+
 def build_permission_archive(out):
     """Entries with the permission bits of the system they were made on."""
     entries = [
@@ -353,6 +421,8 @@ def main():
     build_small_archives(out)
     build_parallel_archives(out)
     build_permission_archive(out)
+    build_hostile_size_archives(out)
+    build_self_replacing_archive(out)
 
 
 if __name__ == "__main__":

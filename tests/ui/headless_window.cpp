@@ -100,7 +100,9 @@ std::optional<DrawnText> HeadlessWindow::find_text(std::string_view text, float 
       match = same_uv(top_left.uv, ImVec2(glyphs[g]->U0, glyphs[g]->V0)) &&
               same_uv(bottom_right.uv, ImVec2(glyphs[g]->U1, glyphs[g]->V1));
     }
-    if (match) return DrawnText{vertices_[start].pos, vertices_[start].col};
+    if (match)
+      return DrawnText{vertices_[start].pos, vertices_[start].col,
+                       vertices_[start + 4 * (glyphs.size() - 1) + 2].pos};
   }
   return std::nullopt;
 }

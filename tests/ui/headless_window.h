@@ -17,6 +17,7 @@ namespace vellomar::testing {
 struct DrawnText {
   ImVec2 top_left;  // of its first visible glyph
   ImU32 colour;
+  ImVec2 bottom_right;  // of its last visible glyph
 };
 
 class HeadlessWindow {

@@ -200,6 +200,130 @@ TEST(WindowFooter, HintsNameTheButtonsOfTheKnownPad) {
   }
 }
 
+// The advance of a text in the proportional font of `size`, between frames.
+float width_in(std::string_view text, float size) {
+  return window_font(size)
+      ->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size())
+      .x;
+}
+
+// The length of `text` up to the character (with the blanks before it) that follows the first
+// `length` bytes.
+size_t through_next_character(const std::string& text, size_t length) {
+  while (length < text.size() && text[length] == ' ')
+    ++length;
+  do
+    ++length;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80);
+  return std::min(length, text.size());
+}
+
+TEST(WindowFooter, ALongStatusIsCutLeftOfTheHintsAndShownWholeUnderTheMouse) {
+  const std::string offline =
+      "Offline / update check skipped (Failed to reach update server: Connection Failed: Failed "
+      "to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server)";
+  // Two- and three-byte characters only: a cut between bytes would split one.
+  std::string accents;
+  for (int i = 0; i < 30; ++i)
+    accents += "\u00E9\u2014\u00FC\u2022";
+  const std::string widest_pad(30, 'W');  // its first 22 characters lead the hints
+  struct Case {
+    ImVec2 window;
+    std::string status;
+    std::optional<std::string> pad;
+    bool playstation;
+    bool cut;
+  };
+  const Case cases[] = {
+      {{840, 560}, "Offline: no network", widest_pad, true, false},
+      {{840, 560}, "Runtime update failed: disk full", widest_pad, true, true},
+      {{840, 560}, offline, std::nullopt, false, true},
+      {{840, 560}, offline, widest_pad, true, true},
+      {{840, 560}, accents, widest_pad, true, true},
+      {{1020, 680}, offline, "Xbox Controller", false, true},
+      {{1020, 680}, accents, std::nullopt, false, true},
+      {{1280, 800}, "Runtime update failed: disk full", std::nullopt, true, false},
+      {{1920, 1080}, offline, widest_pad, true, false},
+  };
+  const float gap = 8;      // the theme's space between items
+  const float margin = 20;  // the footer's side margin
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.window.x << " wide, " << c.status.size()
+                                      << " bytes, pad " << c.pad.value_or("none"));
+    AppFixture fixture;
+    HeadlessWindow window(c.window);
+    LauncherApp app = settled_app(fixture, window, [&](LauncherApp& a) {
+      a.gamepad.pad_name = c.pad;
+      a.gamepad.is_playstation = c.playstation;
+      a.status = "Ready";
+    });
+    std::string hint_line = hint_line_text(c.pad, c.playstation);
+    std::optional<testing::DrawnText> hints = window.find_text(hint_line, 12);
+    ASSERT_TRUE(hints);
+    EXPECT_LE(hints->bottom_right.x, c.window.x - margin);  // whole, inside the footer's margin
+
+    app.status = c.status;
+    app.status_is_error = true;
+    window.frame(app);
+    std::optional<testing::DrawnText> moved = window.find_text(hint_line, 12);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->top_left.x, hints->top_left.x);  // the hints keep their place
+    EXPECT_EQ(moved->top_left.y, hints->top_left.y);
+
+    ImGuiIO& io = ImGui::GetIO();
+    if (!c.cut) {
+      std::optional<testing::DrawnText> whole = window.find_text(c.status, 13);
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(whole->colour, rgb(0xf87171));
+      EXPECT_LT(whole->bottom_right.x, hints->top_left.x);
+      // Nothing is hidden, so the mouse brings no tooltip.
+      io.MousePos = inside(*whole);
+      window.frame(app);
+      window.frame(app);
+      ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+      EXPECT_TRUE(tooltip == nullptr || !tooltip->Active);
+      continue;
+    }
+
+    EXPECT_FALSE(window.find_text(c.status, 13));
+    // Which start of the status is drawn before "..." at the row's left edge? Blanks draw
+    // nothing, so a start ending in one looks like the start without it.
+    std::vector<size_t> drawn_lengths;
+    std::optional<testing::DrawnText> cut;
+    for (size_t length = 1; length < c.status.size(); ++length) {
+      if (c.status[length - 1] == ' ') continue;
+      std::optional<testing::DrawnText> found =
+          window.find_text(c.status.substr(0, length) + "...", 13);
+      if (!found || found->top_left.x > margin + 4) continue;
+      drawn_lengths.push_back(length);
+      cut = found;
+    }
+    ASSERT_EQ(drawn_lengths.size(), 1u);
+    size_t length = drawn_lengths[0];
+    EXPECT_NE(static_cast<unsigned char>(c.status[length]) & 0xC0, 0x80)
+        << "cut inside a character at byte " << length;
+    EXPECT_EQ(cut->colour, rgb(0xf87171));
+    EXPECT_LT(cut->bottom_right.x, hints->top_left.x - gap / 2);
+    // Cut at the last character that fits: the next one would not have.
+    std::string next = c.status.substr(length, through_next_character(c.status, length) - length);
+    EXPECT_LT(hints->top_left.x - cut->bottom_right.x, gap + width_in(next, 13) + 3);
+
+    // Under the mouse, the whole text shows in a tooltip inside the window.
+    io.MousePos = inside(*cut);
+    window.frame(app);
+    window.frame(app);
+    std::optional<testing::DrawnText> whole = window.find_text(c.status, 13);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->colour, rgb(0xf87171));
+    ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_GE(tooltip->Pos.x, 0);
+    EXPECT_GE(tooltip->Pos.y, 0);
+    EXPECT_LE(tooltip->Pos.x + tooltip->Size.x, c.window.x);
+    EXPECT_LE(tooltip->Pos.y + tooltip->Size.y, c.window.y);
+  }
+}
+
 TEST(BusyOverlay, ShowsTheJobsTextAndItsClampedPercentage) {
   const std::pair<float, const char*> cases[] = {
       {0.2f, "20%"}, {0.999f, "99%"}, {1.3f, "100%"}, {-0.5f, "0%"}, {0.05f, "5%"}, {1.0f, "100%"},

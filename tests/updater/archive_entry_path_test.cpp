@@ -109,6 +109,34 @@ TEST(IsPlayerDataPath, ComparesTheFirstPartOnlyIgnoringCase) {
   }
 }
 
+TEST(IsUpdateDownloadPath, MatchesTheArchiveAndItsPartialDownloadHoweverTheNameIsSpelt) {
+  struct Case {
+    const char* entry_name;
+    bool is_download;
+  };
+  const Case cases[] = {
+      {".vellomar-runtime-update.zip", true},
+      {".vellomar-runtime-update.download.tmp", true},
+      {".VELLOMAR-Runtime-Update.ZIP", true},
+      {".Vellomar-Runtime-Update.Download.TMP", true},
+      {"./.vellomar-runtime-update.zip", true},
+      {"bin/../.vellomar-runtime-update.zip", true},
+      {"bin\\..\\.vellomar-runtime-update.download.tmp", true},
+      {"bin//./../.vellomar-runtime-update.zip", true},
+      // Elsewhere, or other names: ordinary files.
+      {"bin/.vellomar-runtime-update.zip", false},
+      {".vellomar-runtime-update.zip.bak", false},
+      {".vellomar-runtime-update.new.tmp", false},
+      {"vellomar-runtime-update.zip", false},
+      {".vellomar-runtime.json", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::filesystem::path> relative = safe_relative_path(c.entry_name);
+    ASSERT_TRUE(relative) << c.entry_name;
+    EXPECT_EQ(is_update_download_path(*relative), c.is_download) << c.entry_name;
+  }
+}
+
 TEST(StagingPath, ReplacesOnlyTheLastExtensionOfTheFileName) {
   struct Case {
     const char* target;

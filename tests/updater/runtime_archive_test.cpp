@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +72,9 @@ struct Installation {
     std::filesystem::copy_file(zip_fixtures_dir() / fixture, archive);
   }
 
-  Result<void> extract() { return extract_runtime_archive(archive, game, sink); }
+  Result<void> extract(std::optional<unsigned> workers = std::nullopt) {
+    return extract_runtime_archive(archive, game, sink, workers);
+  }
 
   // The fractions reported, each checked to carry the extraction text.
   std::vector<float> fractions() const {
@@ -293,6 +297,9 @@ TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents
       {"incomplete_deflate.zip", "incomplete deflate stream", true},
       {"encrypted.zip", "unsupported Zip archive: Password required to decrypt file", true},
       {"bzip2.zip", "unsupported Zip archive: Compression method not supported", true},
+      // a.txt declares 1 KiB and holds 8 MiB.
+      {"lying_size_deflated.zip", "invalid Zip archive: Zip archive inconsistent", true},
+      {"lying_size_stored.zip", "invalid Zip archive: Zip archive inconsistent", true},
       {"truncated.zip", "Invalid zip: invalid Zip archive: Could not find EOCD", false},
       {"not_a_zip.zip", "Invalid zip: invalid Zip archive: Could not find EOCD", false},
   };
@@ -313,6 +320,57 @@ TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents
     EXPECT_EQ(tree_of(install.root.path()), expected);
     // No report after the failure.
     EXPECT_EQ(install.reports.size(), c.first_extracted ? 2u : 1u);
+  }
+}
+
+TEST(ExtractRuntimeArchive, RecordsSharingCompressedDataAreRefusedBeforeAnythingIsWritten) {
+  // first.txt, then 200 records over the same 256 KiB of zeros: 12 KB that would unpack to
+  // 50 MiB. The records' compressed sizes add up to more than the file.
+  Installation install("shared_data.zip");
+  write_text(install.game / "first.txt", "previous release");
+  Result<void> result = install.extract();
+  ASSERT_FALSE(result);
+  std::string total = read_text(zip_fixtures_dir() / "shared_data.total");
+  std::string size = std::to_string(std::filesystem::file_size(install.archive));
+  EXPECT_EQ(result.error(), "Invalid zip: its entries' compressed data adds up to " + total +
+                                " bytes, more than the archive's own " + size +
+                                " bytes (entries share data)");
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/first.txt", "previous release"},
+      {std::string("game/") + kArchiveName, read_text(zip_fixtures_dir() / "shared_data.zip")},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+  EXPECT_EQ(install.reports.size(), 1u);
+}
+
+TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtraction) {
+  // The first entry is named like the downloaded archive and holds another archive with the
+  // same names at the same places. Written, it would be read in place of the original by every
+  // worker that opened the archive after it landed. The second entry is named like the partial
+  // download. The later entries are large enough to go to the workers.
+  for (unsigned workers : {1u, 8u}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, round " + std::to_string(round));
+      Installation install("self_replacing.zip");
+      Result<void> result = install.extract(workers);
+      ASSERT_TRUE(result) << result.error();
+      std::map<std::string, std::string> expected = {{"game", kFolder}, {"game/files", kFolder}};
+      for (int i = 0; i < 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "files/file_%02d.txt", i);
+        std::string line = std::string("original copy of ") + name + "\n";
+        std::string contents;
+        for (int repeat = 0; repeat < 2000; ++repeat)
+          contents += line;
+        expected[std::string("game/") + name] = contents;
+      }
+      std::map<std::string, std::string> tree = tree_of(install.root.path());
+      EXPECT_EQ(tree.size(), expected.size());
+      for (const auto& [name, contents] : expected) {
+        EXPECT_TRUE(tree[name] == contents) << name << " holds " << tree[name].substr(0, 40);
+      }
+    }
   }
 }
 

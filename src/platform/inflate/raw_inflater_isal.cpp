@@ -26,8 +26,8 @@ RawInflater::RawInflater(RawInflater&& other) noexcept = default;
 RawInflater& RawInflater::operator=(RawInflater&& other) noexcept = default;
 RawInflater::~RawInflater() = default;
 
-Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input,
-                                               std::span<char> output) {
+Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input, std::span<char> output,
+                                               bool input_ends) {
   inflate_state& stream = state_->stream;
   if (stream.block_state == ISAL_BLOCK_FINISH) return Step{.finished = true};
   // The library counts in 32 bits.
@@ -41,9 +41,12 @@ Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input,
   int status = isal_inflate(&stream);
   // Only damaged data gives a negative status; running out of input or output is no error.
   if (status < 0 || status == ISAL_NEED_DICT) return fail("corrupt deflate stream");
-  return Step{.consumed = in_size - stream.avail_in,
-              .produced = out_size - stream.avail_out,
-              .finished = stream.block_state == ISAL_BLOCK_FINISH};
+  Step step{.consumed = in_size - stream.avail_in,
+            .produced = out_size - stream.avail_out,
+            .finished = stream.block_state == ISAL_BLOCK_FINISH};
+  bool stalled = step.consumed == 0 && step.produced == 0 && !step.finished;
+  if (stalled && input_ends) return fail("incomplete deflate stream");
+  return step;
 }
 
 uint32_t update_crc32(uint32_t crc, std::span<const char> bytes) {

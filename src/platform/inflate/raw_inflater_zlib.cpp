@@ -33,8 +33,8 @@ RawInflater::RawInflater(RawInflater&& other) noexcept = default;
 RawInflater& RawInflater::operator=(RawInflater&& other) noexcept = default;
 RawInflater::~RawInflater() = default;
 
-Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input,
-                                               std::span<char> output) {
+Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input, std::span<char> output,
+                                               bool input_ends) {
   if (state_->finished) return Step{.finished = true};
   z_stream& stream = state_->stream;
   // zlib counts in 32 bits.
@@ -51,9 +51,12 @@ Result<RawInflater::Step> RawInflater::inflate(std::span<const char> input,
     return fail("corrupt deflate stream");
   }
   state_->finished = status == Z_STREAM_END;
-  return Step{.consumed = in_size - stream.avail_in,
-              .produced = out_size - stream.avail_out,
-              .finished = state_->finished};
+  Step step{.consumed = in_size - stream.avail_in,
+            .produced = out_size - stream.avail_out,
+            .finished = state_->finished};
+  bool stalled = step.consumed == 0 && step.produced == 0 && !step.finished;
+  if (stalled && input_ends) return fail("incomplete deflate stream");
+  return step;
 }
 
 uint32_t update_crc32(uint32_t crc, std::span<const char> bytes) {
