@@ -6,7 +6,10 @@ folders, file sizes spread from a few KiB to tens of MiB. About half of the arch
 data (stored, as media and packed assets are) and the other half token-like data that deflate
 shrinks to roughly 40 %. The zip command packs it. The same size and seed give the same tree.
 
-Usage: make_runtime_archive.py --size-mib N --tree DIR --out FILE [--seed S]
+With --tiny-files N it builds instead an archive of N tiny files (64 bytes to 1 KiB of the
+token-like data, 500 to a folder), where the cost is in the entries rather than the bytes.
+
+Usage: make_runtime_archive.py (--size-mib N | --tiny-files N) --tree DIR --out FILE [--seed S]
 """
 
 import argparse
@@ -93,15 +96,36 @@ def build_tree(tree, size_mib, seed):
     return count
 
 
+def build_tiny_tree(tree, count, seed):
+    generator = random.Random(seed)
+    corpus = token_corpus(generator, 1 * MIB)
+    if os.path.exists(tree):
+        shutil.rmtree(tree)
+    for index in range(count):
+        folder = os.path.join(tree, "data", "set_%03d" % (index // 500))
+        if index % 500 == 0:
+            os.makedirs(folder)
+        size = generator.randint(64, 1024)
+        start = generator.randrange(0, len(corpus) - size)
+        with open(os.path.join(folder, "item_%05d.dat" % index), "wb") as out:
+            out.write(corpus[start:start + size])
+    return count
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--size-mib", type=int, required=True)
+    kind = parser.add_mutually_exclusive_group(required=True)
+    kind.add_argument("--size-mib", type=int)
+    kind.add_argument("--tiny-files", type=int)
     parser.add_argument("--tree", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--seed", type=int, default=2024)
     args = parser.parse_args()
 
-    count = build_tree(args.tree, args.size_mib, args.seed)
+    if args.tiny_files:
+        count = build_tiny_tree(args.tree, args.tiny_files, args.seed)
+    else:
+        count = build_tree(args.tree, args.size_mib, args.seed)
     out = os.path.abspath(args.out)
     if os.path.exists(out):
         os.remove(out)

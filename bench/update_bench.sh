@@ -2,12 +2,20 @@
 # Runtime update benchmark: `vellomar-launcher --update-only` installing a runtime archive into
 # a fresh game folder, against three pipelines built from standard Debian tools, all in the
 # same run and all fetching the same archive from python3's http.server on loopback. Every side
-# verifies the SHA-256 digest before it unpacks anything, and unpacks every file:
+# verifies the SHA-256 digest before it unpacks anything, unpacks every file, and has what it
+# wrote on disk before its time stops (the launcher flushes its own files; each peer ends with
+# `sync -f` on its own folder, which flushes that folder's file system and no other):
 #
-#   unzip     curl -o archive; sha256sum -c; unzip -o archive
-#   bsdtar    curl | tee archive | openssl dgst -sha256 (one pass); compare; bsdtar -xf archive
+#   unzip     curl -o archive; sha256sum -c; unzip -o archive; sync -f
+#   bsdtar    curl | tee archive | openssl dgst -sha256 (one pass); compare; bsdtar -xf archive;
+#             sync -f
 #   bsdtar-N  the same download, then N bsdtar processes (one per core), each extracting its
-#             own share of the files (bench/bsdtar_parallel.sh)
+#             own share of the files (bench/bsdtar_parallel.sh); sync -f
+#
+# With --tiny-files N it measures instead an archive of N tiny files (the cost is in the
+# entries, not the bytes), the launcher with its default number of extraction workers against
+# the same launcher with one (VELLOMAR_EXTRACTION_WORKERS=1, side "launcher-1"), with the peak
+# memory of both.
 #
 # Each round runs the four sides one after the other, in an order that rotates from round to
 # round, and gives one ratio per peer (launcher time divided by the peer's time in the same
@@ -25,6 +33,7 @@
 #   --work DIR           working folder; archives already built there are reused (default: a
 #                        new temporary folder, removed at the end)
 #   --jobs N             processes of the parallel bsdtar peer (default: nproc)
+#   --tiny-files N       the tiny-files comparison above instead of the sized archives
 #
 # It needs python3, zip, curl, sha256sum, openssl, unzip, bsdtar (libarchive-tools) and GNU
 # time (/usr/bin/time); scripts/setup.sh installs them. It is not part of the test suite.
@@ -36,6 +45,7 @@ rounds=""
 launcher="$root/build/src/main/vellomar-launcher"
 work=""
 jobs="$(nproc)"
+tiny=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -44,6 +54,7 @@ while [ $# -gt 0 ]; do
     --launcher) launcher="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
+    --tiny-files) tiny="$2"; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -54,15 +65,22 @@ require_tools python3 zip unzip curl sha256sum openssl bsdtar /usr/bin/time
 [ -x "$launcher" ] || { echo "no launcher at $launcher (build first, or pass --launcher)" >&2; exit 2; }
 
 make_work_folder
-peers=(unzip bsdtar "bsdtar-$jobs")
+# The archives measured ("tiny<N>" for the tiny files) and the sides each is measured against.
+if [ -n "$tiny" ]; then
+  archives=("tiny$tiny")
+  peers=(launcher-1)
+else
+  read -r -a archives <<<"$sizes"
+  peers=(unzip bsdtar "bsdtar-$jobs")
+fi
 cleanup() {
   stop_loopback_server
-  rm -rf "$work/launcher" "$work/side"
+  rm -rf "$work/launcher" "$work/launcher-1" "$work/side"
   if [ "$keep_work" -eq 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
-build_archives
+if [ -n "$tiny" ]; then build_tiny_archive "$tiny"; else build_archives; fi
 start_loopback_server
 
 # Runs one side into $work/side/<side>/game under GNU time; fails with the side's last line.
@@ -74,12 +92,17 @@ run_side() {  # side size sha256 report-file
     launcher)
       timed_run "$side" "$report" "$work/launcher/vellomar-launcher" --update-only
       ;;
+    launcher-1)
+      timed_run "$side" "$report" env VELLOMAR_EXTRACTION_WORKERS=1 \
+        "$work/launcher-1/vellomar-launcher" --update-only
+      ;;
     unzip)
       timed_run "$side" "$report" bash -c '
         set -euo pipefail
         curl -sS --fail -o "$1/runtime.zip" "$2"
         echo "$3  $1/runtime.zip" | sha256sum -c --quiet
         unzip -q -o "$1/runtime.zip" -d "$1/game"
+        sync -f "$1"
       ' peer "$dir" "$base/runtime-$size.zip" "$sha"
       ;;
     bsdtar)
@@ -88,6 +111,7 @@ run_side() {  # side size sha256 report-file
         digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
         [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
         bsdtar -xf "$1/runtime.zip" -C "$1/game"
+        sync -f "$1"
       ' peer "$dir" "$base/runtime-$size.zip" "$sha"
       ;;
     bsdtar-*)
@@ -96,6 +120,7 @@ run_side() {  # side size sha256 report-file
         digest="$(curl -sS --fail "$2" | tee "$1/runtime.zip" | openssl dgst -sha256 -r | cut -d" " -f1)"
         [ "$digest" = "$3" ] || { echo "digest mismatch: $digest" >&2; exit 1; }
         "$5" "$1/runtime.zip" "$1/game" "$4"
+        sync -f "$1"
       ' peer "$dir" "$base/runtime-$size.zip" "$sha" "$jobs" "$root/bench/bsdtar_parallel.sh"
       ;;
   esac
@@ -105,17 +130,20 @@ run_side() {  # side size sha256 report-file
 sides=(launcher "${peers[@]}")
 summary=()
 declare -A times_all=()
-for size in $sizes; do
+for size in "${archives[@]}"; do
   archive_facts "$size"
   write_manifest "$size" "$sha" "$bytes"
-  prepare_launcher_copy "$launcher" "$work/launcher" vellomar-launcher "$size" \
-    "$work/side/launcher/game"
-  size_rounds="${rounds:-$([ "$size" -le 256 ] && echo 5 || echo 3)}"
+  for side in "${sides[@]}"; do
+    case "$side" in
+      launcher*) prepare_launcher_copy "$launcher" "$work/$side" vellomar-launcher "$size" \
+        "$work/side/$side/game" ;;
+    esac
+  done
+  size_rounds="${rounds:-$([ "${size//[!0-9]/}" -le 256 ] || [ -n "$tiny" ] && echo 5 || echo 3)}"
   load_before="$(load_average)"
   echo "== $mib MiB, $files files, $size_rounds rounds; load average before: $load_before" >&2
 
-  declare -A times=() ratios=()
-  peaks=()
+  declare -A times=() ratios=() peaks=()
   for round in $(seq 1 "$size_rounds"); do
     # Rotate the order so that no side always meets the same cache and writeback state.
     order=()
@@ -125,8 +153,8 @@ for size in $sizes; do
       run_side "$side" "$size" "$sha" "$work/$side.time"
       times[$side]="$(wall_seconds "$work/$side.time")"
       line+="  $side $(printf '%.2f' "${times[$side]}") s"
+      case "$side" in launcher*) peaks[$side]+="$(peak_kib "$work/$side.time") " ;; esac
     done
-    peaks+=("$(peak_kib "$work/launcher.time")")
     [ -f "$work/side/launcher/game/.vellomar-runtime.json" ] ||
       { echo "the launcher left no .vellomar-runtime.json" >&2; exit 1; }
     for peer in "${peers[@]}"; do
@@ -142,19 +170,23 @@ for size in $sizes; do
     rm -rf "$work/side"
   done
   load_after="$(load_average)"
-  peak="$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
 
   summary+=("$mib MiB archive, $files files, $size_rounds rounds, load average $load_before before and $load_after after")
-  summary+=("$(printf '  %-10s median %s s (min %s, max %s); peak memory %.1f MiB' launcher \
-    $(printf '%s\n' ${times_all[$size.launcher]} | spread | awk '{ print $1, $2, $3 }') \
-    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")")
-  for peer in "${peers[@]}"; do
-    read -r t_median t_min t_max <<<"$(printf '%s\n' ${times_all[$size.$peer]} | spread)"
-    read -r r_median r_min r_max <<<"$(printf '%s\n' ${ratios[$peer]} | spread)"
-    summary+=("$(printf '  %-10s median %s s (min %s, max %s); launcher / %s per round: median %s, min %s, max %s' \
-      "$peer" "$t_median" "$t_min" "$t_max" "$peer" "$r_median" "$r_min" "$r_max")")
+  for side in "${sides[@]}"; do
+    read -r t_median t_min t_max <<<"$(printf '%s\n' ${times_all[$size.$side]} | spread)"
+    line="$(printf '  %-10s median %s s (min %s, max %s)' "$side" "$t_median" "$t_min" "$t_max")"
+    if [ "$side" != launcher ]; then
+      read -r r_median r_min r_max <<<"$(printf '%s\n' ${ratios[$side]} | spread)"
+      line+="$(printf '; launcher / %s per round: median %s, min %s, max %s' \
+        "$side" "$r_median" "$r_min" "$r_max")"
+    fi
+    if [ -n "${peaks[$side]:-}" ]; then
+      peak="$(printf '%s\n' ${peaks[$side]} | sort -g | tail -n 1)"
+      line+="$(printf '; peak memory %.1f MiB' "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")"
+    fi
+    summary+=("$line")
   done
-  unset times ratios
+  unset times ratios peaks
 done
 
 echo

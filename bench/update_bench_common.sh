@@ -37,6 +37,17 @@ build_archives() {
   done
 }
 
+# Builds $work/www/runtime-tiny<N>.zip, an archive of N tiny files, unless it is there.
+build_tiny_archive() {  # N
+  local archive="$work/www/runtime-tiny$1.zip"
+  if [ ! -f "$archive" ]; then
+    echo "building a runtime archive of $1 tiny files..." >&2
+    python3 "$root/bench/make_runtime_archive.py" --tiny-files "$1" --tree "$work/tree-tiny$1" \
+      --out "$archive" >&2
+    rm -rf "$work/tree-tiny$1"
+  fi
+}
+
 # python3's http.server on 127.0.0.1 over $work/www; sets server_pid, port and base.
 server_pid=""
 start_loopback_server() {
@@ -58,7 +69,7 @@ stop_loopback_server() {
   server_pid=""
 }
 
-# Sets archive, bytes, files, sha and mib for the archive of one size.
+# Sets archive, bytes, files, sha and mib for the archive of one size (or "tiny<N>").
 archive_facts() {  # size
   archive="$work/www/runtime-$1.zip"
   bytes="$(stat -c %s "$archive")"
@@ -67,9 +78,11 @@ archive_facts() {  # size
   mib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
 }
 
-# The release manifest of one size: that size's archive as the runtime, no launcher build.
+# The release manifest of one size (or "tiny<N>"): that archive as the runtime, no launcher
+# build.
 write_manifest() {  # size sha256 bytes
   local size="$1" sha="$2" bytes="$3"
+  local version="9.${size//[!0-9]/}.0"
   cat >"$work/www/manifest-$size.json" <<EOF
 {
   "schema": 1,
@@ -77,7 +90,7 @@ write_manifest() {  # size sha256 bytes
   "changelog": "update benchmark",
   "launcher": { "linux_x64": null, "windows_x64": null },
   "runtime": {
-    "version": "9.$size.0",
+    "version": "$version",
     "url": "$base/runtime-$size.zip",
     "sha256": "$sha",
     "size": $bytes,

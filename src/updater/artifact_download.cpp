@@ -1,8 +1,8 @@
 #include "updater/artifact_download.h"
 
-#include <limits>
+#include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "base/decimal.h"
 #include "base/text.h"
@@ -11,11 +11,37 @@
 #include "platform/output_file.h"
 #include "platform/sha256.h"
 #include "platform/utf8_path.h"
+#include "updater/chunk_pipeline.h"
 
 namespace vellomar {
 namespace {
 
-constexpr size_t kReadSize = 65536;
+constexpr size_t kChunkSize = 65536;
+// Enough for the writing thread to keep up through a slow write without holding the receiving
+// side back, and little memory: 256 KiB.
+constexpr size_t kChunksInFlight = 4;
+
+struct Filled {
+  size_t size = 0;
+  std::optional<std::string> read_error;
+};
+
+// Reads until `buffer` is full, the body has ended or a read failed. Servers hand the body
+// over in far smaller pieces (16 KiB and less), and each chunk costs a write, a digest step
+// and a progress report.
+Filled fill(platform::HttpResponse& response, std::span<char> buffer) {
+  Filled filled;
+  while (filled.size < buffer.size()) {
+    Result<size_t> count = response.read(buffer.data() + filled.size, buffer.size() - filled.size);
+    if (!count) {
+      filled.read_error = count.error();
+      break;
+    }
+    if (*count == 0) break;
+    filled.size += *count;
+  }
+  return filled;
+}
 
 bool digest_matches(std::string_view expected, std::string_view computed) {
   return expected.empty() || equals_ignoring_ascii_case(expected, computed);
@@ -56,19 +82,32 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
 
   Result<platform::Sha256> digest = platform::Sha256::create();
   if (!digest) return fail(digest.error());
-  std::vector<char> buffer(kReadSize, 0);
-  uint64_t received = 0;
-  while (true) {
-    Result<size_t> count = response->read(buffer.data(), buffer.size());
-    if (!count) return fail("Read error: " + count.error());
-    if (*count == 0) break;
-    std::string_view piece(buffer.data(), *count);
-    if (Result<void> written = file->write_all(piece); !written)
+
+  // The file and the digest belong to the pipeline's thread until finish() or the pipeline's
+  // end, which is why it is declared after them.
+  ChunkPipeline pipeline(kChunkSize, kChunksInFlight, [&](std::string_view chunk) -> Result<void> {
+    if (Result<void> written = file->write_all(chunk); !written)
       return fail("Write error: " + written.error());
-    if (Result<void> hashed = digest->update(piece); !hashed) return fail(hashed.error());
-    received += *count;
+    return digest->update(chunk);
+  });
+  uint64_t received = 0;
+  auto report = [&](size_t size) {
+    received += size;
     if (on_chunk) on_chunk(received, total);
+  };
+  while (true) {
+    Result<std::span<char>> buffer = pipeline.next_buffer(report);
+    if (!buffer) return fail(buffer.error());
+    Filled filled = fill(*response, *buffer);
+    if (filled.size > 0) pipeline.submit(filled.size);
+    if (filled.read_error) {
+      // What arrived before the break still goes into the temporary file.
+      if (Result<void> finished = pipeline.finish(report); !finished) return finished;
+      return fail("Read error: " + *filled.read_error);
+    }
+    if (filled.size < buffer->size()) break;
   }
+  if (Result<void> finished = pipeline.finish(report); !finished) return finished;
   if (Result<void> closed = file->close(); !closed) return fail("Write error: " + closed.error());
 
   Result<std::string> finished = digest->finish_hex();

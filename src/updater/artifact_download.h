@@ -11,17 +11,21 @@
 
 namespace vellomar {
 
-// Called after each piece of the body has been written and digested, with the bytes received
-// so far and the length the server announced (0 when it announced none).
+// Called on the downloading thread after each chunk of the body has been written and digested,
+// with the bytes received so far and the length the server announced (0 when it announced
+// none). Every chunk is 64 KiB but the last, which may be shorter.
 using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t total)>;
 
 // Downloads `url` to `dest`, which is written only by a final rename once the whole body is on
 // disk and its SHA-256 equals `expected_sha256` (hexadecimal, letter case aside; empty: not
 // verified). The body streams to the temporary file beside `dest` (download_temp_path) in
-// reads of at most 64 KiB, digested in the same pass. Errors: "Download failed ({url}): {}",
-// the file system's text when the folder cannot be made, "Cannot create {}: {}",
-// "Read error: {}", "Write error: {}", "SHA-256 mismatch! expected {}, got {}" and
-// "Rename failed: {}". `test_options` exist for tests only.
+// chunks of 64 KiB, written and digested on a second thread while the next chunk arrives (at
+// most four chunks in memory); that thread has ended whenever this returns, and what arrived
+// before a read error is in the temporary file. Errors:
+// "Download failed ({url}): {}", the file system's text when the folder cannot be made,
+// "Cannot create {}: {}", "Read error: {}", "Write error: {}",
+// "SHA-256 mismatch! expected {}, got {}" and "Rename failed: {}".
+// `test_options` exist for tests only.
 Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
                                std::string_view expected_sha256,
                                const DownloadChunkCallback& on_chunk,

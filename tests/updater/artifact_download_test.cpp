@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
+#include "support/child_process.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 
@@ -34,20 +38,30 @@ std::string random_bytes(size_t count) {
 
 struct Chunks {
   std::vector<std::pair<uint64_t, uint64_t>> calls;  // received, total
+  std::vector<std::thread::id> threads;
   DownloadChunkCallback callback() {
-    return [this](uint64_t received, uint64_t total) { calls.emplace_back(received, total); };
+    return [this](uint64_t received, uint64_t total) {
+      calls.emplace_back(received, total);
+      threads.push_back(std::this_thread::get_id());
+    };
   }
-  // Every read was at most 64 KiB and the counts only grew.
-  void expect_growing_pieces(uint64_t size, uint64_t total) const {
+  // Every chunk but the last was 64 KiB, the last at most that, all reported on this thread.
+  void expect_full_chunks(uint64_t size, uint64_t total) const {
     ASSERT_FALSE(calls.empty());
     uint64_t before = 0;
-    for (const auto& [received, announced] : calls) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const auto& [received, announced] = calls[i];
       EXPECT_GT(received, before);
-      EXPECT_LE(received - before, 65536u);
+      if (i + 1 < calls.size())
+        EXPECT_EQ(received - before, 65536u) << "chunk " << i;
+      else
+        EXPECT_LE(received - before, 65536u);
       EXPECT_EQ(announced, total);
       before = received;
     }
     EXPECT_EQ(before, size);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()),
+              static_cast<long>(threads.size()));
   }
 };
 
@@ -93,8 +107,84 @@ TEST_F(DownloadArtifact, StreamsVerifiesAndRenamesOntoTheDestination) {
     EXPECT_EQ(sha256sum(dest), digest_) << c.path;
     EXPECT_FALSE(
         std::filesystem::exists(game / "new" / "folder" / ".vellomar-runtime-update.download.tmp"));
-    chunks.expect_growing_pieces(body_.size(), c.total);
+    chunks.expect_full_chunks(body_.size(), c.total);
   }
+}
+
+TEST_F(DownloadArtifact, FillsEachChunkTo64KiBAndReportsItOnceItIsInTheFile) {
+  // Pieces far smaller than a chunk, as chunks of their own, as small writes, and without a
+  // length.
+  TestServer server(ServedRoutes{
+      {.path = "/chunked",
+       .body_file = files_ / "body.bin",
+       .framing = "chunked",
+       .chunk_size = 1000},
+      {.path = "/trickle", .body_file = files_ / "body.bin", .chunk_size = 4000, .delay = 0.0005},
+      {.path = "/until-close",
+       .body_file = files_ / "body.bin",
+       .framing = "close",
+       .chunk_size = 3000}});
+  for (const auto& [path, total] : {std::pair<std::string, uint64_t>{"/chunked", 0},
+                                    {"/trickle", body_.size()},
+                                    {"/until-close", 0}}) {
+    SCOPED_TRACE(path);
+    TempDir game;
+    Chunks chunks;
+    std::vector<uint64_t> in_file;
+    auto record = chunks.callback();
+    auto callback = [&](uint64_t received, uint64_t announced) {
+      record(received, announced);
+      in_file.push_back(std::filesystem::file_size(game / "runtime.download.tmp"));
+    };
+    ASSERT_TRUE(download_artifact(server.url(path), game / "runtime.zip", digest_, callback));
+    EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
+    chunks.expect_full_chunks(body_.size(), total);
+    EXPECT_EQ(chunks.calls.size(), body_.size() / 65536 + 1);
+    for (size_t i = 0; i < in_file.size(); ++i)
+      EXPECT_GE(in_file[i], chunks.calls[i].first) << "chunk " << i;
+  }
+}
+
+TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a file-size limit needs POSIX resource limits";
+#else
+  // A body without end: only the download giving up on the failed write ends it.
+  TestServer server(ServedRoutes{{.path = "/endless",
+                                  .body_file = files_ / "body.bin",
+                                  .framing = "close",
+                                  .endless_tail = "and more "}});
+  TempDir game;
+  std::string outcome = testing::run_with_file_size_limit(200'000, [&] {
+    Chunks chunks;
+    Result<void> downloaded =
+        download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback());
+    std::string text = downloaded ? "downloaded" : downloaded.error();
+    for (const auto& call : chunks.calls)
+      text += " " + std::to_string(call.first);
+    return text;
+  });
+  // Reported are only the chunks that went into the file whole.
+  EXPECT_EQ(outcome, "Write error: File too large (os error 27) 65536 131072 196608");
+  EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
+  EXPECT_TRUE(read_text(game / "runtime.download.tmp") == body_.substr(0, 200'000));
+#endif
+}
+
+TEST_F(DownloadArtifact, AnExceptionFromTheProgressCallbackLeavesNoThreadBehind) {
+  TestServer server(ServedRoutes{{.path = "/body", .body_file = files_ / "body.bin"}});
+  TempDir game;
+  int calls = 0;
+  auto throwing = [&](uint64_t, uint64_t) {
+    if (++calls == 3) throw std::runtime_error("the window went away");
+  };
+  EXPECT_THROW(download_artifact(server.url("/body"), game / "runtime.zip", digest_, throwing),
+               std::runtime_error);
+  EXPECT_EQ(calls, 3);
+  EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
+  // The writing thread has let go of the temporary file: the next download takes it over.
+  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
 }
 
 TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
@@ -136,7 +226,7 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
         download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
     ASSERT_TRUE(downloaded) << path << ": " << downloaded.error();
     EXPECT_EQ(read_text(game / "file.bin"), kib);
-    chunks.expect_growing_pieces(1024, total);
+    chunks.expect_full_chunks(1024, total);
   }
 }
 
@@ -161,7 +251,7 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
     ASSERT_FALSE(downloaded) << expected;
     EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
     // The whole body came in before the verdict; the destination kept the old file.
-    chunks.expect_growing_pieces(body_.size(), body_.size());
+    chunks.expect_full_chunks(body_.size(), body_.size());
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release");
     EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
   }
