@@ -80,9 +80,13 @@ class KilledAtEachRename : public ::testing::Test {
   int update_killed_at(int rename) const {
     std::string inject =
         std::string("inject=") + kRenames + ":signal=SIGKILL:when=" + std::to_string(rename);
-    ProgramRun run = run_program(
-        kStrace, {"-f", "-o", "/dev/null", "-e", std::string("trace=") + kRenames, "-e", inject,
-                  setup_.launcher.string(), "--game-dir", setup_.game.string(), "--update-only"});
+    ProgramRun run =
+        run_program(kStrace,
+                    {"-f", "-o", "/dev/null", "-e", std::string("trace=") + kRenames, "-e", inject,
+                     setup_.launcher.string(), "--game-dir", setup_.game.string(), "--update-only"},
+                    // The leak checker of a sanitized build cannot work under a tracer and would
+                    // turn the run that gets past the last rename into a failure.
+                    {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
     return run.exit_code;
   }
 
