@@ -52,12 +52,7 @@ class KilledAtEachRename : public ::testing::Test {
     if (!std::filesystem::exists(kStrace)) {
       GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     }
-    for (const auto& [name, contents] : release_files(2))
-      write_text(work_ / "tree" / name, contents);
-    ProgramRun zipped =
-        run_program("/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
-                    {.working_dir = work_ / "tree"});
-    ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
+    ASSERT_TRUE(testing::zip_release(release_files(2), work_ / "tree", work_ / "release2.zip"));
     std::string digest = testing::sha256sum(work_ / "release2.zip");
     archive_server_ = std::make_unique<TestServer>(
         ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});

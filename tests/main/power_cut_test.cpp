@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "main/update_scenario.h"
@@ -31,6 +30,7 @@ using testing::BackgroundProgram;
 using testing::files_under;
 using testing::LauncherSetup;
 using testing::ProgramRun;
+using testing::random_bytes;
 using testing::release_manifest;
 using testing::run_program;
 using testing::runtime_state_text;
@@ -45,14 +45,6 @@ using Files = std::map<std::string, std::string>;
 // update the test stops reading is stopped mid-extraction.
 constexpr int kDataFiles = 300;
 constexpr int kExtractionLinesRead = 120;
-
-std::string random_bytes(uint32_t seed, size_t size) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 // The runtime files of a release. Release 2 replaces every file of release 1 and adds some
 // of its own, including a large one that stays in the page cache for a while.
@@ -157,12 +149,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
     Files tree = release_files(2);
     for (const auto& [name, contents] : kPlayerFiles)
       tree[name] = "the release's own " + name;
-    for (const auto& [name, contents] : tree)
-      write_text(work_ / "tree" / name, contents);
-    ProgramRun zipped =
-        run_program("/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
-                    {.working_dir = work_ / "tree"});
-    ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
+    ASSERT_TRUE(testing::zip_release(tree, work_ / "tree", work_ / "release2.zip"));
     digest_ = testing::sha256sum(work_ / "release2.zip");
     archive_server_ = std::make_unique<TestServer>(
         ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});

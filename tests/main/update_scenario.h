@@ -4,7 +4,10 @@
 // of their own whose launcher.json names a manifest on a local server, a game folder, and
 // the manifest itself.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +35,15 @@ std::vector<std::string> lines_of(const std::string& text);
 
 // Every file under `root` (relative path -> contents), folders left out.
 std::vector<std::pair<std::string, std::string>> files_under(const std::filesystem::path& root);
+
+// Bytes that do not compress, the same for the same seed.
+std::string random_bytes(uint32_t seed, size_t size);
+
+// Writes `files` (relative path -> contents) under `tree` and packs that folder into `archive`
+// with the zip command, as a release is built; whether the zip command succeeded (a failure is
+// also reported to the running test).
+bool zip_release(const std::map<std::string, std::string>& files, const std::filesystem::path& tree,
+                 const std::filesystem::path& archive);
 
 // A launcher copy in <dir>/bin beside a launcher.json naming `manifest_url`, and an empty
 // game folder <dir>/game.
