@@ -150,13 +150,8 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
     for (const auto& [name, contents] : kPlayerFiles)
       tree[name] = "the release's own " + name;
     ASSERT_TRUE(testing::zip_release(tree, work_ / "tree", work_ / "release2.zip"));
-    digest_ = testing::sha256sum(work_ / "release2.zip");
-    archive_server_ = std::make_unique<TestServer>(
-        ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});
-    manifest_server_ = std::make_unique<TestServer>(ServedRoutes{
-        {.path = "/latest.json",
-         .body = release_manifest({"2.0.0", archive_server_->url("/release2.zip"), digest_})}});
-    setup_.use_manifest(manifest_server_->url("/latest.json"));
+    release_ = std::make_unique<testing::ServedRelease>(work_ / "release2.zip");
+    setup_.use_manifest(release_->manifest_url());
 
     file_system_ = std::make_unique<LoopFileSystem>(GetParam(), work_);
   }
@@ -264,7 +259,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
       files[name] = contents;
     std::string record = files[".vellomar-runtime.json"];
     EXPECT_NE(record.find("\"version\": \"2.0.0\""), std::string::npos) << record;
-    EXPECT_NE(record.find("\"sha256\": \"" + digest_ + "\""), std::string::npos) << record;
+    EXPECT_NE(record.find("\"sha256\": \"" + release_->digest + "\""), std::string::npos) << record;
     files.erase(".vellomar-runtime.json");
     Files expected = release_files(2);
     expected.insert(kPlayerFiles.begin(), kPlayerFiles.end());
@@ -274,9 +269,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
   }
 
   TempDir work_;
-  std::string digest_;
-  std::unique_ptr<TestServer> archive_server_;
-  std::unique_ptr<TestServer> manifest_server_;
+  std::unique_ptr<testing::ServedRelease> release_;
   LauncherSetup setup_{"http://127.0.0.1:1/unused.json"};
   std::unique_ptr<LoopFileSystem> file_system_;
   const std::string old_record_ = runtime_state_text("1.0.0", "aa");
@@ -308,7 +301,7 @@ TEST_P(PowerCut, LeavesAWholeLauncherAfterItsSwap) {
   TestServer manifests(
       ServedRoutes{{.path = "/latest.json",
                     .body = release_manifest(
-                        {"2.0.0", archive_server_->url("/release2.zip"), digest_},
+                        {"2.0.0", release_->archive_url(), release_->digest},
                         testing::ServedArtifact{"1.1.0", builds.url("/new-launcher"),
                                                 testing::sha256sum(work_ / "new-launcher")})}});
   const std::filesystem::path bin = file_system_->path() / "bin";

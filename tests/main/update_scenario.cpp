@@ -52,6 +52,20 @@ bool zip_release(const std::map<std::string, std::string>& files, const std::fil
   return zipped.exit_code == 0;
 }
 
+ServedRelease::ServedRelease(const std::filesystem::path& archive)
+    : digest(sha256sum(archive)),
+      archive_server(ServedRoutes{{.path = "/release2.zip", .body_file = archive}}),
+      manifest_server(ServedRoutes{
+          {.path = "/latest.json", .body = release_manifest({"2.0.0", archive_url(), digest})}}) {}
+
+std::string ServedRelease::archive_url() const {
+  return archive_server.url("/release2.zip");
+}
+
+std::string ServedRelease::manifest_url() const {
+  return manifest_server.url("/latest.json");
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

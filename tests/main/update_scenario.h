@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 namespace vellomar::testing {
@@ -44,6 +45,19 @@ std::string random_bytes(uint32_t seed, size_t size);
 // also reported to the running test).
 bool zip_release(const std::map<std::string, std::string>& files, const std::filesystem::path& tree,
                  const std::filesystem::path& archive);
+
+// A release archive served as runtime 2.0.0: one server hands out the archive, the other the
+// manifest that names it with its digest.
+struct ServedRelease {
+  std::string digest;
+  TestServer archive_server;
+  TestServer manifest_server;
+
+  explicit ServedRelease(const std::filesystem::path& archive);
+
+  std::string archive_url() const;
+  std::string manifest_url() const;
+};
 
 // A launcher copy in <dir>/bin beside a launcher.json naming `manifest_url`, and an empty
 // game folder <dir>/game.
