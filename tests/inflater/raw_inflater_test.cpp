@@ -14,10 +14,11 @@
 namespace vellomar::platform {
 namespace {
 
-// Raw deflate data (no wrapper, as in ZIP entries), made with zlib's encoder.
-std::string deflate_raw(const std::string& data) {
+// Raw deflate data (no wrapper, as in ZIP entries), made with zlib's encoder; level 0 gives
+// stored blocks.
+std::string deflate_raw(const std::string& data, int level = 6) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
   std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   stream.avail_in = static_cast<uInt>(data.size());
@@ -131,20 +132,7 @@ TEST(RawInflater, AStreamCutAnywhereIsIncompleteWithEitherLibrary) {
   // Dynamic blocks (cut inside the header too), stored blocks, and a fixed block.
   const std::string streams[] = {
       deflate_raw(sample_data(6000)),
-      [] {
-        std::string data = sample_data(70000);
-        z_stream stream{};
-        EXPECT_EQ(deflateInit2(&stream, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-        std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(data.data());
-        stream.avail_in = static_cast<uInt>(data.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-        out.resize(stream.total_out);
-        deflateEnd(&stream);
-        return out;
-      }(),
+      deflate_raw(sample_data(70000), 0),
       deflate_raw("fixed"),
   };
   for (size_t kind = 0; kind < std::size(streams); ++kind) {

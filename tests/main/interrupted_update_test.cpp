@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
 
 #include "main/update_scenario.h"
 #include "platform/zip_reader.h"
@@ -23,6 +22,7 @@ using testing::BackgroundProgram;
 using testing::files_under;
 using testing::LauncherSetup;
 using testing::ProgramRun;
+using testing::random_bytes;
 using testing::read_text;
 using testing::release_manifest;
 using testing::runtime_state_text;
@@ -38,14 +38,6 @@ using Files = std::map<std::string, std::string>;
 // BackgroundProgram), so an extraction the test stops reading cannot finish on its own.
 constexpr int kDataFiles = 400;
 
-std::string random_text(uint32_t seed, size_t size) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
 // The game files of a release: the executable and many data files.
 Files release_files(int release) {
   Files files;
@@ -54,7 +46,7 @@ Files release_files(int release) {
     char name[32];
     std::snprintf(name, sizeof name, "data/file_%03d.bin", i);
     files[name] = release == 1 ? "release 1 of " + std::string(name)
-                               : random_text(static_cast<uint32_t>(i), 4096);
+                               : random_bytes(static_cast<uint32_t>(i), 4096);
   }
   return files;
 }
@@ -75,12 +67,7 @@ class InterruptedUpdate : public ::testing::Test {
  protected:
   InterruptedUpdate() {
     // Release 2 packed by the zip command.
-    for (const auto& [name, contents] : release_files(2))
-      write_text(work_ / "tree" / name, contents);
-    testing::ProgramRun zipped = testing::run_program(
-        "/usr/bin/zip", {"-q", "-r", "-X", testing::host_path(work_ / "release2.zip"), "."},
-        {.working_dir = work_ / "tree"});
-    EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
+    testing::zip_release(release_files(2), work_ / "tree", work_ / "release2.zip");
     archive_size_ = std::filesystem::file_size(work_ / "release2.zip");
     digest_ = sha256sum(work_ / "release2.zip");
     archive_server_ = std::make_unique<TestServer>(

@@ -12,7 +12,6 @@
 
 #include "main/update_scenario.h"
 #include "support/background_program.h"
-#include "support/test_server.h"
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -21,12 +20,9 @@ namespace {
 using testing::files_under;
 using testing::LauncherSetup;
 using testing::ProgramRun;
-using testing::release_manifest;
 using testing::run_program;
 using testing::runtime_state_text;
-using testing::ServedRoutes;
 using testing::TempDir;
-using testing::TestServer;
 using testing::write_text;
 
 using Files = std::map<std::string, std::string>;
@@ -52,19 +48,9 @@ class KilledAtEachRename : public ::testing::Test {
     if (!std::filesystem::exists(kStrace)) {
       GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     }
-    for (const auto& [name, contents] : release_files(2))
-      write_text(work_ / "tree" / name, contents);
-    ProgramRun zipped =
-        run_program("/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
-                    {.working_dir = work_ / "tree"});
-    ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
-    std::string digest = testing::sha256sum(work_ / "release2.zip");
-    archive_server_ = std::make_unique<TestServer>(
-        ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});
-    manifest_server_ = std::make_unique<TestServer>(ServedRoutes{
-        {.path = "/latest.json",
-         .body = release_manifest({"2.0.0", archive_server_->url("/release2.zip"), digest})}});
-    setup_.use_manifest(manifest_server_->url("/latest.json"));
+    ASSERT_TRUE(testing::zip_release(release_files(2), work_ / "tree", work_ / "release2.zip"));
+    release_ = std::make_unique<testing::ServedRelease>(work_ / "release2.zip");
+    setup_.use_manifest(release_->manifest_url());
   }
 
   void install_release_one() const {
@@ -113,8 +99,7 @@ class KilledAtEachRename : public ::testing::Test {
   }
 
   TempDir work_;
-  std::unique_ptr<TestServer> archive_server_;
-  std::unique_ptr<TestServer> manifest_server_;
+  std::unique_ptr<testing::ServedRelease> release_;
   LauncherSetup setup_{"http://127.0.0.1:1/unused.json"};
 };
 

@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "main/update_scenario.h"
@@ -31,6 +30,7 @@ using testing::BackgroundProgram;
 using testing::files_under;
 using testing::LauncherSetup;
 using testing::ProgramRun;
+using testing::random_bytes;
 using testing::release_manifest;
 using testing::run_program;
 using testing::runtime_state_text;
@@ -45,14 +45,6 @@ using Files = std::map<std::string, std::string>;
 // update the test stops reading is stopped mid-extraction.
 constexpr int kDataFiles = 300;
 constexpr int kExtractionLinesRead = 120;
-
-std::string random_bytes(uint32_t seed, size_t size) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 // The runtime files of a release. Release 2 replaces every file of release 1 and adds some
 // of its own, including a large one that stays in the page cache for a while.
@@ -157,19 +149,9 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
     Files tree = release_files(2);
     for (const auto& [name, contents] : kPlayerFiles)
       tree[name] = "the release's own " + name;
-    for (const auto& [name, contents] : tree)
-      write_text(work_ / "tree" / name, contents);
-    ProgramRun zipped =
-        run_program("/usr/bin/zip", {"-q", "-r", "-X", (work_ / "release2.zip").string(), "."},
-                    {.working_dir = work_ / "tree"});
-    ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
-    digest_ = testing::sha256sum(work_ / "release2.zip");
-    archive_server_ = std::make_unique<TestServer>(
-        ServedRoutes{{.path = "/release2.zip", .body_file = work_ / "release2.zip"}});
-    manifest_server_ = std::make_unique<TestServer>(ServedRoutes{
-        {.path = "/latest.json",
-         .body = release_manifest({"2.0.0", archive_server_->url("/release2.zip"), digest_})}});
-    setup_.use_manifest(manifest_server_->url("/latest.json"));
+    ASSERT_TRUE(testing::zip_release(tree, work_ / "tree", work_ / "release2.zip"));
+    release_ = std::make_unique<testing::ServedRelease>(work_ / "release2.zip");
+    setup_.use_manifest(release_->manifest_url());
 
     file_system_ = std::make_unique<LoopFileSystem>(GetParam(), work_);
   }
@@ -277,7 +259,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
       files[name] = contents;
     std::string record = files[".vellomar-runtime.json"];
     EXPECT_NE(record.find("\"version\": \"2.0.0\""), std::string::npos) << record;
-    EXPECT_NE(record.find("\"sha256\": \"" + digest_ + "\""), std::string::npos) << record;
+    EXPECT_NE(record.find("\"sha256\": \"" + release_->digest + "\""), std::string::npos) << record;
     files.erase(".vellomar-runtime.json");
     Files expected = release_files(2);
     expected.insert(kPlayerFiles.begin(), kPlayerFiles.end());
@@ -287,9 +269,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
   }
 
   TempDir work_;
-  std::string digest_;
-  std::unique_ptr<TestServer> archive_server_;
-  std::unique_ptr<TestServer> manifest_server_;
+  std::unique_ptr<testing::ServedRelease> release_;
   LauncherSetup setup_{"http://127.0.0.1:1/unused.json"};
   std::unique_ptr<LoopFileSystem> file_system_;
   const std::string old_record_ = runtime_state_text("1.0.0", "aa");
@@ -321,7 +301,7 @@ TEST_P(PowerCut, LeavesAWholeLauncherAfterItsSwap) {
   TestServer manifests(
       ServedRoutes{{.path = "/latest.json",
                     .body = release_manifest(
-                        {"2.0.0", archive_server_->url("/release2.zip"), digest_},
+                        {"2.0.0", release_->archive_url(), release_->digest},
                         testing::ServedArtifact{"1.1.0", builds.url("/new-launcher"),
                                                 testing::sha256sum(work_ / "new-launcher")})}});
   const std::filesystem::path bin = file_system_->path() / "bin";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "updater/launcher_artifact.h"
 
@@ -31,6 +32,38 @@ std::string release_manifest(const ServedArtifact& runtime,
 std::string runtime_state_text(const std::string& version, const std::string& sha256) {
   return "{\n  \"version\": \"" + version + "\",\n  \"sha256\": \"" + sha256 +
          "\",\n  \"installed_at\": \"2025-01-01T00:00:00+00:00\"\n}";
+}
+
+std::string random_bytes(uint32_t seed, size_t size) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+bool zip_release(const std::map<std::string, std::string>& files, const std::filesystem::path& tree,
+                 const std::filesystem::path& archive) {
+  for (const auto& [name, contents] : files)
+    write_text(tree / name, contents);
+  ProgramRun zipped = run_program("/usr/bin/zip", {"-q", "-r", "-X", host_path(archive), "."},
+                                  {.working_dir = tree});
+  EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
+  return zipped.exit_code == 0;
+}
+
+ServedRelease::ServedRelease(const std::filesystem::path& archive)
+    : digest(sha256sum(archive)),
+      archive_server(ServedRoutes{{.path = "/release2.zip", .body_file = archive}}),
+      manifest_server(ServedRoutes{
+          {.path = "/latest.json", .body = release_manifest({"2.0.0", archive_url(), digest})}}) {}
+
+std::string ServedRelease::archive_url() const {
+  return archive_server.url("/release2.zip");
+}
+
+std::string ServedRelease::manifest_url() const {
+  return manifest_server.url("/latest.json");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -4,12 +4,16 @@
 // of their own whose launcher.json names a manifest on a local server, a game folder, and
 // the manifest itself.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 namespace vellomar::testing {
@@ -32,6 +36,28 @@ std::vector<std::string> lines_of(const std::string& text);
 
 // Every file under `root` (relative path -> contents), folders left out.
 std::vector<std::pair<std::string, std::string>> files_under(const std::filesystem::path& root);
+
+// Bytes that do not compress, the same for the same seed.
+std::string random_bytes(uint32_t seed, size_t size);
+
+// Writes `files` (relative path -> contents) under `tree` and packs that folder into `archive`
+// with the zip command, as a release is built; whether the zip command succeeded (a failure is
+// also reported to the running test).
+bool zip_release(const std::map<std::string, std::string>& files, const std::filesystem::path& tree,
+                 const std::filesystem::path& archive);
+
+// A release archive served as runtime 2.0.0: one server hands out the archive, the other the
+// manifest that names it with its digest.
+struct ServedRelease {
+  std::string digest;
+  TestServer archive_server;
+  TestServer manifest_server;
+
+  explicit ServedRelease(const std::filesystem::path& archive);
+
+  std::string archive_url() const;
+  std::string manifest_url() const;
+};
 
 // A launcher copy in <dir>/bin beside a launcher.json naming `manifest_url`, and an empty
 // game folder <dir>/game.

@@ -97,6 +97,21 @@ def local_data_offset(data, header_offset):
     return header_offset + 30 + name_length + extra_length
 
 
+# Where the two headers of an entry hold one of its sizes: (local header, central header).
+COMPRESSED_SIZE = (18, 20)
+UNCOMPRESSED_SIZE = (22, 24)
+
+
+def announce_size(data, info, field, size):
+    """Writes `size` into the size `field` of both headers of the entry `info` describes."""
+    local, central = field
+    packed = struct.pack("<I", size)
+    data[info.header_offset + local:info.header_offset + local + 4] = packed
+    positions = [p for p, name in central_entries(data) if name == info.filename.encode()]
+    assert len(positions) == 1, (info.filename, len(positions))
+    data[positions[0] + central:positions[0] + central + 4] = packed
+
+
 def info_of(path, name):
     with zipfile.ZipFile(path) as archive:
         return archive.getinfo(name)
@@ -206,12 +221,8 @@ def build_failing_archives(out):
     path = os.path.join(out, "incomplete_deflate.zip")
     write_zipfile(path, [first, ("a.txt", text_bytes(7, 30 * 1024), zipfile.ZIP_DEFLATED)])
     info = info_of(path, "a.txt")
-    half = struct.pack("<I", info.compress_size // 2)
     data = bytearray(open(path, "rb").read())
-    data[info.header_offset + 18:info.header_offset + 22] = half
-    central = [position for position, name in central_entries(data) if name == b"a.txt"]
-    assert len(central) == 1
-    data[central[0] + 20:central[0] + 24] = half
+    announce_size(data, info, COMPRESSED_SIZE, info.compress_size // 2)
     open(path, "wb").write(data)
 
 #bzip2 : a method outside stored and deflate.
@@ -289,10 +300,7 @@ def build_parallel_archives(out):
             data[start:start + 2] = b"\xff\xff"
         else:
             # Both headers announce half the compressed size.
-            half = struct.pack("<I", info.compress_size // 2)
-            data[info.header_offset + 18:info.header_offset + 22] = half
-            central = [p for p, name in central_entries(data) if name == b"early/faulty.txt"]
-            data[central[0] + 20:central[0] + 24] = half
+            announce_size(data, info, COMPRESSED_SIZE, info.compress_size // 2)
         open(path, "wb").write(data)
 
     # The same target twice, and two targets sharing one staging name (pack.new.tmp).
@@ -334,12 +342,8 @@ def build_hostile_size_archives(out):
         path = os.path.join(out, name)
         write_zipfile(path, [first, ("a.txt", big, method)])
         info = info_of(path, "a.txt")
-        declared = struct.pack("<I", 1024)
         data = bytearray(open(path, "rb").read())
-        data[info.header_offset + 22:info.header_offset + 26] = declared
-        central = [p for p, n in central_entries(data) if n == b"a.txt"]
-        assert len(central) == 1
-        data[central[0] + 24:central[0] + 28] = declared
+        announce_size(data, info, UNCOMPRESSED_SIZE, 1024)
         open(path, "wb").write(data)
 
     # 200 directory records over the stored bytes of one 256 KiB entry: first.txt, then

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "support/background_program.h"
-#include "support/fake_game.h"
 #include "support/launcher_window.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
@@ -28,7 +27,6 @@ using testing::BackgroundProgram;
 using testing::Screenshot;
 using testing::VirtualDisplay;
 using testing::WindowGeometry;
-using testing::write_text;
 
 constexpr uint32_t kHeaderFill = 0x101520;
 constexpr uint32_t kDialogFill = 0x10141E;  // only floating windows have it
@@ -53,54 +51,22 @@ struct DialogWindow {
   DialogWindow() {
     std::filesystem::create_directories(bin);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
-    write_text(bin / "launcher.json",
-               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
-    testing::install_fake_game(game);
-    write_text(game / "config.ini", "[Profile]\r\nSaveSlot=3\r\n");
-    write_text(game / "Memcard" / "Slot3" / "Profile.sav", std::string(4096, 's'));
-    write_text(game / "Memcard" / "Slot3" / "slot.ini",
-               "[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n");
-    // No leak check of the window process in sanitized builds: Mesa leaves allocations behind
-    // that no suppression can name (see window_binary_test.cpp).
-    testing::RunOptions options{
-        .working_dir = dir.path(),
-        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
-    program = std::make_unique<BackgroundProgram>(
-        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    window = testing::wait_for_launcher_window(display, *program);
+    testing::write_offline_launcher_json(bin);
+    testing::install_game_with_slot_three(game);
+    testing::LauncherOnDisplay shown =
+        testing::start_launcher_window(display, launcher, game, dir.path());
+    program = std::move(shown.program);
+    window = shown.window;
     if (!wait_for([&](const Screenshot& shot) { return at(shot, 5, 5) == kHeaderFill; }))
       throw std::runtime_error("the window drew no frame");
-    // Without a window manager nobody gives the window the keyboard: the test does.
-    std::string id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
-    id = id.substr(0, id.find('\n'));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      xdotool({"windowfocus", id});
-      std::string focus = xdotool({"getwindowfocus"}).out;
-      if (focus.substr(0, focus.find('\n')) == id) return;
-      std::this_thread::sleep_for(100ms);
-    }
-    throw std::runtime_error("the window did not take the keyboard");
+    testing::focus_launcher_window(display);
   }
   ~DialogWindow() {
     if (program) program->signal_and_wait(SIGTERM, 20s);
   }
 
-  testing::ProgramRun xdotool(const std::vector<std::string>& args) const {
-    return testing::run_program("/usr/bin/xdotool", args,
-                                {.environment = {{"DISPLAY", display.name()}}});
-  }
-  void keys(const std::vector<std::string>& names) const {
-    std::vector<std::string> args = {"key", "--delay", "120"};
-    args.insert(args.end(), names.begin(), names.end());
-    testing::ProgramRun run = xdotool(args);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
-  void click(int x, int y) const {
-    testing::ProgramRun run = xdotool(
-        {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", "1"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
+  void keys(const std::vector<std::string>& names) const { testing::press_keys(display, names); }
+  void click(int x, int y) const { testing::click_in_window(display, window, x, y); }
 
   // The pixel at a point of the window.
   uint32_t at(const Screenshot& shot, int x, int y) const {

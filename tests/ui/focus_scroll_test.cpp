@@ -60,20 +60,26 @@ const ScrollingList kLists[] = {
     {"PROFILES at 840 x 480", Tab::PROFILES, {840, 480}},
 };
 
-LauncherApp app_on(AppFixture& fixture, Tab tab) {
-  LauncherApp app = fixture.create();
-  app.busy = false;
-  app.tab = tab;
-  return app;
-}
+// The list's page, idle, settled in a window of the list's size.
+struct ListOnScreen {
+  AppFixture fixture;
+  LauncherApp app;
+  PageWindow window;
+
+  explicit ListOnScreen(const ScrollingList& list)
+      : app(fixture.create()), window(list.window_size) {
+    app.busy = false;
+    app.tab = list.tab;
+    window.settle(app);
+  }
+};
 
 TEST(FocusScroll, EveryRowTheKeysFocusIsScrolledIntoSightOnTheWayDownAndBackUp) {
   for (const ScrollingList& list : kLists) {
     SCOPED_TRACE(list.name);
-    AppFixture fixture;
-    LauncherApp app = app_on(fixture, list.tab);
-    PageWindow window(list.window_size);
-    window.settle(app);
+    ListOnScreen screen(list);
+    LauncherApp& app = screen.app;
+    PageWindow& window = screen.window;
     const uint64_t rows = page_row_count(list.tab);
 
     bool some_row_started_out_of_sight = false;
@@ -101,10 +107,9 @@ TEST(FocusScroll, EveryRowTheKeysFocusIsScrolledIntoSightOnTheWayDownAndBackUp) 
 TEST(FocusScroll, TheWheelScrollsTheListAwayFromTheFocusAndTheNextStepBringsItBack) {
   for (const ScrollingList& list : kLists) {
     SCOPED_TRACE(list.name);
-    AppFixture fixture;
-    LauncherApp app = app_on(fixture, list.tab);
-    PageWindow window(list.window_size);
-    window.settle(app);
+    ListOnScreen screen(list);
+    LauncherApp& app = screen.app;
+    PageWindow& window = screen.window;
     ASSERT_EQ(focused_card_out_of_sight(list.window_size), "");
 
     // Down the list with the wheel, over its middle: the first row leaves the page and stays

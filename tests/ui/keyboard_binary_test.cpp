@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/game_config.h"
@@ -27,7 +28,6 @@ using namespace std::chrono_literals;
 using testing::BackgroundProgram;
 using testing::TempDir;
 using testing::VirtualDisplay;
-using testing::write_text;
 
 // Waits until `done` holds, looking every 50 ms; false when 20 s pass first.
 bool eventually(const std::function<bool()>& done) {
@@ -47,7 +47,6 @@ struct KeyboardDrivenWindow {
   std::filesystem::path game = dir / "game";
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> program;
-  std::string window_id;
   testing::WindowGeometry window;
 
   KeyboardDrivenWindow() {
@@ -55,52 +54,25 @@ struct KeyboardDrivenWindow {
     std::filesystem::create_directories(game);
     testing::install_fake_game(game);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
-    write_text(bin / "launcher.json",
-               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
-    // Mesa's software OpenGL leaves allocations behind that no suppression can name, so the
-    // window process runs without the leak check in sanitized builds, as the other window
-    // tests do; the navigation code is leak-checked in-process by the headless tests.
-    testing::RunOptions options{
-        .working_dir = dir.path(),
-        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
-    program = std::make_unique<BackgroundProgram>(
-        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    window = testing::wait_for_launcher_window(display, *program);
+    testing::write_offline_launcher_json(bin);
+    testing::LauncherOnDisplay shown =
+        testing::start_launcher_window(display, launcher, game, dir.path());
+    program = std::move(shown.program);
+    window = shown.window;
     // Keys are only sent once the window draws its frames (the header's fill is on screen).
     bool drawn = eventually(
         [&] { return display.screenshot().pixel(window.x + 5, window.y + 5) == 0x101520; });
     if (!drawn) throw std::runtime_error("the window drew no frame");
-    window_id = xdotool({"search", "--name", "^Vellomar Launcher$"}).out;
-    window_id = window_id.substr(0, window_id.find('\n'));
-    // Without a window manager nobody gives the window the keyboard: the test does, and makes
-    // sure it took.
-    bool focused = eventually([&] {
-      xdotool({"windowfocus", window_id});
-      std::string focus = xdotool({"getwindowfocus"}).out;
-      return focus.substr(0, focus.find('\n')) == window_id;
-    });
-    if (!focused) throw std::runtime_error("the window did not take the keyboard");
+    testing::focus_launcher_window(display);
   }
   ~KeyboardDrivenWindow() {
     if (program) program->signal_and_wait(SIGTERM, 20s);
   }
 
-  testing::ProgramRun xdotool(const std::vector<std::string>& args) const {
-    return testing::run_program("/usr/bin/xdotool", args,
-                                {.environment = {{"DISPLAY", display.name()}}});
-  }
-
-  // Presses and releases the keys one after another, as a user would.
-  void keys(const std::vector<std::string>& names) {
-    std::vector<std::string> args = {"key", "--delay", "120"};
-    args.insert(args.end(), names.begin(), names.end());
-    testing::ProgramRun run = xdotool(args);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
+  void keys(const std::vector<std::string>& names) { testing::press_keys(display, names); }
   // Types the text character by character, as a user would.
   void type(const std::string& text) {
-    testing::ProgramRun run = xdotool({"type", "--delay", "120", text});
+    testing::ProgramRun run = testing::xdotool(display, {"type", "--delay", "120", text});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   // The colour at a point of the window.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "support/background_program.h"
 #include "support/fake_game.h"
@@ -25,7 +26,6 @@ using testing::near_colour;
 using testing::Screenshot;
 using testing::VirtualDisplay;
 using testing::WindowGeometry;
-using testing::write_text;
 
 constexpr uint32_t kHeaderFill = 0x101520;
 constexpr uint32_t kPageFill = 0x0C0F16;
@@ -99,23 +99,12 @@ struct PagesSetup {
   PagesSetup() {
     std::filesystem::create_directories(bin);
     launcher = testing::install_launcher_copy(bin);
-    write_text(bin / "launcher.json",
-               R"({"manifest_url": "http://127.0.0.1:1/latest.json", "auto_update": false})");
-    testing::install_fake_game(game);
-    write_text(game / "config.ini", "[Profile]\r\nSaveSlot=3\r\n");
-    write_text(game / "Memcard" / "Slot3" / "Profile.sav", std::string(4096, 's'));
-    write_text(game / "Memcard" / "Slot3" / "slot.ini",
-               "[Slot]\r\nId=3\r\nLicenseName=Kim Lee\r\n");
-    testing::RunOptions options{
-        .working_dir = dir.path(),
-        // Mesa leaves allocations behind that no suppression
-        // can name: no leak check of the window process in
-        // sanitized builds (see window_binary_test.cpp).
-        .environment = {{"DISPLAY", display.name()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-        .unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
-    window = std::make_unique<BackgroundProgram>(
-        launcher, std::vector<std::string>{"--game-dir", game.string()}, options);
-    geometry = testing::wait_for_launcher_window(display, *window);
+    testing::write_offline_launcher_json(bin);
+    testing::install_game_with_slot_three(game);
+    testing::LauncherOnDisplay shown =
+        testing::start_launcher_window(display, launcher, game, dir.path());
+    window = std::move(shown.program);
+    geometry = shown.window;
   }
 
   // Waits until the screen satisfies `ready`; gives the last screenshot either way.
@@ -129,14 +118,7 @@ struct PagesSetup {
     return shot;
   }
 
-  void click(int x, int y) {
-    testing::RunOptions options{.environment = {{"DISPLAY", display.name()}}};
-    testing::ProgramRun run = testing::run_program(
-        "/usr/bin/xdotool",
-        {"mousemove", std::to_string(geometry.x + x), std::to_string(geometry.y + y), "click", "1"},
-        options);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
+  void click(int x, int y) { testing::click_in_window(display, geometry, x, y); }
 
   int header_height(const Screenshot& shot) const {
     int y = 0;
