@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/durable_storage.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 
 namespace vellomar {
 
@@ -23,7 +23,8 @@ Result<SlotDuplicate> duplicate_slot_save(const std::filesystem::path& game_dir,
   if (destination == source) return fail("Source and destination slots are the same");
 
   std::filesystem::path to = slot_folder(game_dir, destination);
-  if (Result<void> created = platform::create_folders(to); !created) return fail(created.error());
+  if (Result<void> created = platform::create_folders_durably(to); !created)
+    return fail(created.error());
   std::filesystem::path from = slot_folder(game_dir, source);
   if (!platform::is_regular_file(from / "Profile.sav"))
     return fail("Slot " + std::to_string(source) + " has no save file to copy");

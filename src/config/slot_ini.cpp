@@ -1,8 +1,8 @@
 #include "config/slot_ini.h"
 
 #include "config/save_slots.h"
+#include "platform/durable_storage.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 
 namespace vellomar {
 
@@ -16,7 +16,7 @@ std::string slot_ini_text(uint64_t number, std::string_view license_name) {
 Result<void> write_slot_ini(const std::filesystem::path& game_dir, uint64_t number,
                             std::string_view license_name) {
   std::filesystem::path folder = slot_folder(game_dir, number);
-  if (Result<void> created = platform::create_folders(folder); !created) return created;
+  if (Result<void> created = platform::create_folders_durably(folder); !created) return created;
   return platform::write_file_atomic(folder / "slot.ini", slot_ini_text(number, license_name));
 }
 

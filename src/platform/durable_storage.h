@@ -27,6 +27,11 @@ Result<void> flush_folder(const std::filesystem::path& folder);
 // renames in many folders, one call instead of one per folder.
 Result<void> flush_file_system(const std::filesystem::path& folder);
 
+// Creates the folder and every missing ancestor, and flushes the parent of each one it made,
+// so that a file later saved into a new folder is not lost with the folder's own entry. An
+// existing folder is fine; the error text is the system's.
+Result<void> create_folders_durably(const std::filesystem::path& path);
+
 // The steps that make files durable, as they happen, for tests that check their order where a
 // power cut cannot be staged (Wine does not write through). Nothing is watched by default.
 enum class DurableStep { kFileFlushed, kRenamed, kFolderFlushed, kFileSystemFlushed };

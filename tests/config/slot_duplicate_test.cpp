@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/slot_ini.h"
+#include "support/durable_step_log.h"
+
 #if defined(_WIN32)
 #include "platform/os_error.h"
 #include "support/held_files.h"
@@ -208,6 +211,53 @@ TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSa
         EXPECT_EQ(read_text(game.slot(3) / "Profile.ext.sav"), "old extra of slot three");
       }
     }
+  }
+}
+
+// A save into a slot folder that is not there yet: the folders made for it are on disk before
+// the save's own bytes, or a power cut could take the new folder, and the save in it, away
+// after the save said it was done.
+TEST(SavesIntoANewSlotFolder, FlushTheFoldersHoldingTheNewOnesFirst) {
+  struct Case {
+    const char* name;
+    bool memcard_exists;
+    std::function<Result<void>(const std::filesystem::path&)> save;
+    std::vector<std::string> flushed_first;  // relative to the game folder, outermost first
+  };
+  const Case cases[] = {
+      {"licence name of slot 1 in a game folder without saves",
+       false,
+       [](const std::filesystem::path& game) { return write_slot_ini(game, 1, "Ann"); },
+       {"."}},
+      {"licence name of slot 5",
+       true,
+       [](const std::filesystem::path& game) { return write_slot_ini(game, 5, "Ann"); },
+       {"Memcard"}},
+      {"duplicate of slot 1 into slot 2",
+       true,
+       [](const std::filesystem::path& game) -> Result<void> {
+         Result<SlotDuplicate> done = duplicate_slot_save(game, scan_save_slots(game), 1);
+         if (!done) return fail(done.error());
+         return {};
+       },
+       {"Memcard"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.memcard_exists) write_text(slot_folder(dir.path(), 1) / "Profile.sav", "slot one");
+    testing::DurableStepLog log;
+    Result<void> saved = c.save(dir.path());
+    ASSERT_TRUE(saved) << saved.error();
+    std::vector<platform::DurableStepNote> notes = log.notes();
+    ASSERT_GT(notes.size(), c.flushed_first.size());
+    for (size_t i = 0; i < c.flushed_first.size(); ++i) {
+      EXPECT_EQ(notes[i].step, platform::DurableStep::kFolderFlushed) << i;
+      EXPECT_EQ(std::filesystem::relative(notes[i].path, dir.path()),
+                std::filesystem::path(c.flushed_first[i]))
+          << i;
+    }
+    EXPECT_EQ(notes[c.flushed_first.size()].step, platform::DurableStep::kFileFlushed);
   }
 }
 
