@@ -9,7 +9,12 @@ shrinks to roughly 40 %. The zip command packs it. The same size and seed give t
 With --tiny-files N it builds instead an archive of N tiny files (64 bytes to 1 KiB of the
 token-like data, 500 to a folder), where the cost is in the entries rather than the bytes.
 
+With --deep-folders N it builds an archive of 100 small files, each N folders deep
+(tK/d/d/.../d/f.bin, no folder entries), where the cost is in the length of the names. Python's
+zipfile writes it straight from the names (no tree, so --tree is not needed).
+
 Usage: make_runtime_archive.py (--size-mib N | --tiny-files N) --tree DIR --out FILE [--seed S]
+       make_runtime_archive.py --deep-folders N --out FILE
 """
 
 import argparse
@@ -18,6 +23,7 @@ import os
 import random
 import shutil
 import subprocess
+import zipfile
 
 MIB = 1 << 20
 FOLDERS = ["bin", "data", "data/packs", "data/audio", "data/video", "shaders", "maps/city",
@@ -112,23 +118,44 @@ def build_tiny_tree(tree, count, seed):
     return count
 
 
+DEEP_FILES = 100
+
+
+def build_deep_archive(out, depth):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for index in range(DEEP_FILES):
+            name = "t%d/" % index + "d/" * (depth - 1) + "f.bin"
+            info = zipfile.ZipInfo(name, (2024, 5, 6, 7, 8, 10))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            archive.writestr(info, b"file %d at depth %d\n" % (index, depth))
+    return DEEP_FILES
+
+
 def main():
     parser = argparse.ArgumentParser()
     kind = parser.add_mutually_exclusive_group(required=True)
     kind.add_argument("--size-mib", type=int)
     kind.add_argument("--tiny-files", type=int)
-    parser.add_argument("--tree", required=True)
+    kind.add_argument("--deep-folders", type=int)
+    parser.add_argument("--tree")
     parser.add_argument("--out", required=True)
     parser.add_argument("--seed", type=int, default=2024)
     args = parser.parse_args()
+    out = os.path.abspath(args.out)
+    if os.path.exists(out):
+        os.remove(out)
 
+    if args.deep_folders:
+        count = build_deep_archive(out, args.deep_folders)
+        print("%s: %d files, %.1f MiB" % (out, count, os.path.getsize(out) / MIB))
+        return
+    if not args.tree:
+        parser.error("--tree is needed")
     if args.tiny_files:
         count = build_tiny_tree(args.tree, args.tiny_files, args.seed)
     else:
         count = build_tree(args.tree, args.size_mib, args.seed)
-    out = os.path.abspath(args.out)
-    if os.path.exists(out):
-        os.remove(out)
     subprocess.run(["zip", "-q", "-r", "-X", "-n", ".pak", out, "."], cwd=args.tree, check=True)
     print("%s: %d files, %.1f MiB" % (out, count, os.path.getsize(out) / MIB))
 

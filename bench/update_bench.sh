@@ -15,7 +15,10 @@
 # With --tiny-files N it measures instead an archive of N tiny files (the cost is in the
 # entries, not the bytes), the launcher with its default number of extraction workers against
 # the same launcher with one (VELLOMAR_EXTRACTION_WORKERS=1, side "launcher-1"), with the peak
-# memory of both.
+# memory of both. With --deep-folders N it measures an archive of 100 small files, each N
+# folders deep (the cost is in the names' length), the launcher with its default workers
+# against the same launcher with one and with sixteen (sides "launcher-1" and "launcher-16"),
+# with the peak memory of each.
 #
 # Each round runs the four sides one after the other, in an order that rotates from round to
 # round, and gives one ratio per peer (launcher time divided by the peer's time in the same
@@ -34,6 +37,7 @@
 #                        new temporary folder, removed at the end)
 #   --jobs N             processes of the parallel bsdtar peer (default: nproc)
 #   --tiny-files N       the tiny-files comparison above instead of the sized archives
+#   --deep-folders N     the deep-folders comparison above instead of the sized archives
 #
 # It needs python3, zip, curl, sha256sum, openssl, unzip, bsdtar (libarchive-tools) and GNU
 # time (/usr/bin/time); scripts/setup.sh installs them. It is not part of the test suite.
@@ -46,6 +50,7 @@ launcher="$root/build/src/main/vellomar-launcher"
 work=""
 jobs="$(nproc)"
 tiny=""
+deep=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -55,6 +60,7 @@ while [ $# -gt 0 ]; do
     --work) work="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --tiny-files) tiny="$2"; shift 2 ;;
+    --deep-folders) deep="$2"; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -65,22 +71,32 @@ require_tools python3 zip unzip curl sha256sum openssl bsdtar /usr/bin/time
 [ -x "$launcher" ] || { echo "no launcher at $launcher (build first, or pass --launcher)" >&2; exit 2; }
 
 make_work_folder
-# The archives measured ("tiny<N>" for the tiny files) and the sides each is measured against.
+# The archives measured ("tiny<N>" for the tiny files, "deep<N>" for the deep folders) and the
+# sides each is measured against.
 if [ -n "$tiny" ]; then
   archives=("tiny$tiny")
   peers=(launcher-1)
+elif [ -n "$deep" ]; then
+  archives=("deep$deep")
+  peers=(launcher-1 launcher-16)
 else
   read -r -a archives <<<"$sizes"
   peers=(unzip bsdtar "bsdtar-$jobs")
 fi
 cleanup() {
   stop_loopback_server
-  rm -rf "$work/launcher" "$work/launcher-1" "$work/side"
+  rm -rf "$work/launcher" "$work"/launcher-* "$work/side"
   if [ "$keep_work" -eq 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
-if [ -n "$tiny" ]; then build_tiny_archive "$tiny"; else build_archives; fi
+if [ -n "$tiny" ]; then
+  build_tiny_archive "$tiny"
+elif [ -n "$deep" ]; then
+  build_deep_archive "$deep"
+else
+  build_archives
+fi
 start_loopback_server
 
 # Runs one side into $work/side/<side>/game under GNU time; fails with the side's last line.
@@ -92,9 +108,9 @@ run_side() {  # side size sha256 report-file
     launcher)
       timed_run "$side" "$report" "$work/launcher/vellomar-launcher" --update-only
       ;;
-    launcher-1)
-      timed_run "$side" "$report" env VELLOMAR_EXTRACTION_WORKERS=1 \
-        "$work/launcher-1/vellomar-launcher" --update-only
+    launcher-*)
+      timed_run "$side" "$report" env VELLOMAR_EXTRACTION_WORKERS="${side#launcher-}" \
+        "$work/$side/vellomar-launcher" --update-only
       ;;
     unzip)
       timed_run "$side" "$report" bash -c '
@@ -139,7 +155,7 @@ for size in "${archives[@]}"; do
         "$work/side/$side/game" ;;
     esac
   done
-  size_rounds="${rounds:-$([ "${size//[!0-9]/}" -le 256 ] || [ -n "$tiny" ] && echo 5 || echo 3)}"
+  size_rounds="${rounds:-$([ "${size//[!0-9]/}" -le 256 ] || [ -n "$tiny$deep" ] && echo 5 || echo 3)}"
   load_before="$(load_average)"
   echo "== $mib MiB, $files files, $size_rounds rounds; load average before: $load_before" >&2
 

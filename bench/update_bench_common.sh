@@ -48,6 +48,15 @@ build_tiny_archive() {  # N
   fi
 }
 
+# Builds $work/www/runtime-deep<N>.zip, 100 files N folders deep, unless it is there.
+build_deep_archive() {  # N
+  local archive="$work/www/runtime-deep$1.zip"
+  if [ ! -f "$archive" ]; then
+    echo "building a runtime archive of 100 files $1 folders deep..." >&2
+    python3 "$root/bench/make_runtime_archive.py" --deep-folders "$1" --out "$archive" >&2
+  fi
+}
+
 # python3's http.server on 127.0.0.1 over $work/www; sets server_pid, port and base.
 server_pid=""
 start_loopback_server() {
@@ -69,7 +78,7 @@ stop_loopback_server() {
   server_pid=""
 }
 
-# Sets archive, bytes, files, sha and mib for the archive of one size (or "tiny<N>").
+# Sets archive, bytes, files, sha and mib for the archive of one size (or "tiny<N>", "deep<N>").
 archive_facts() {  # size
   archive="$work/www/runtime-$1.zip"
   bytes="$(stat -c %s "$archive")"
@@ -78,7 +87,7 @@ archive_facts() {  # size
   mib="$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
 }
 
-# The release manifest of one size (or "tiny<N>"): that archive as the runtime, no launcher
+# The release manifest of one size (or "tiny<N>", "deep<N>"): that archive as the runtime, no launcher
 # build.
 write_manifest() {  # size sha256 bytes
   local size="$1" sha="$2" bytes="$3"

@@ -1,43 +1,88 @@
 #include "platform/folders.h"
 
-#include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <string>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
+namespace {
+
+// An open folder, closed when it goes.
+class OpenFolder {
+ public:
+  explicit OpenFolder(int descriptor) : descriptor_(descriptor) {}
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  int get() const { return descriptor_; }
+  void reset(int descriptor) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = descriptor;
+  }
+
+ private:
+  int descriptor_;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
 
 Result<void> create_folders(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) return fail(os_error_text(error));
-  return {};
+  CreatedFolders created;
+  return create_folders(path, created);
 }
 
-Result<void> create_folders(const std::filesystem::path& path,
-                            std::vector<std::filesystem::path>& created) {
-  // The missing ones, innermost first; the library then creates them as it always does, so
-  // that the error texts stay the same as above.
-  std::vector<std::filesystem::path> missing;
-  std::error_code error;
-  for (std::filesystem::path folder = path; !folder.empty() && folder != folder.parent_path();
-       folder = folder.parent_path()) {
-    if (std::filesystem::symlink_status(folder, error).type() !=
-        std::filesystem::file_type::not_found) {
-      break;
+Result<void> create_folders(const std::filesystem::path& path, CreatedFolders& created) {
+  created = {};
+  const std::string& text = path.native();
+  // Nearly always the folder is there already: one look settles it.
+  struct stat status;
+  if (::stat(text.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return {};
+
+  // Each level is opened and made relative to the one above, so that the system walks every
+  // level once, however deep the path goes (a whole path per level would cost the depth
+  // squared), and no count of levels limits it. Links to folders are followed, as a path is.
+  OpenFolder folder(::open(!text.empty() && text[0] == '/' ? "/" : ".", kFolderFlags));
+  if (folder.get() < 0) return fail(last_os_error_text());
+  size_t created_end = 0;  // where the innermost folder made so far ends in `text`
+  auto note_created = [&] {
+    if (created.count > 0) created.innermost = text.substr(0, created_end);
+  };
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string name = text.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    int next = ::openat(folder.get(), name.c_str(), kFolderFlags);
+    if (next < 0 && errno == ENOENT) {
+      if (::mkdirat(folder.get(), name.c_str(), 0777) == 0) {
+        ++created.count;
+        created_end = end;
+      } else if (errno != EEXIST) {  // EEXIST: another program made it meanwhile
+        std::string error = last_os_error_text();
+        note_created();
+        return fail(std::move(error));
+      }
+      next = ::openat(folder.get(), name.c_str(), kFolderFlags);
     }
-    missing.push_back(folder);
+    if (next < 0) {
+      std::string error = last_os_error_text();
+      note_created();
+      return fail(std::move(error));
+    }
+    folder.reset(next);
   }
-  std::filesystem::create_directories(path, error);
-  std::reverse(missing.begin(), missing.end());
-  for (const std::filesystem::path& folder : missing) {
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ignored))) break;
-    created.push_back(folder);
-  }
-  if (error) return fail(os_error_text(error));
+  note_created();
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include <string>
+
 #include <windows.h>
 
 #include "platform/files.h"
@@ -9,25 +11,37 @@
 namespace vellomar::platform {
 
 Result<void> create_folders(const std::filesystem::path& path) {
-  std::vector<std::filesystem::path> created;
+  CreatedFolders created;
   return create_folders(path, created);
 }
 
-Result<void> create_folders(const std::filesystem::path& path,
-                            std::vector<std::filesystem::path>& created) {
+Result<void> create_folders(const std::filesystem::path& path, CreatedFolders& created) {
+  created = {};
   if (path.empty() || platform::is_directory(path)) return {};
-  std::filesystem::path parent = path.parent_path();
-  if (!parent.empty() && parent != path) {
-    if (Result<void> made = create_folders(parent, created); !made) return made;
+  // Each level from the top down, the root (a drive or a share) taken as it is.
+  const std::wstring text = wide_path(path);
+  const size_t root = wide_path(path.root_path()).size();
+  for (size_t start = root; start < text.size();) {
+    size_t end = text.find_first_of(L"/\\", start);
+    if (end == std::wstring::npos) end = text.size();
+    const bool empty_part = end == start;
+    start = end + 1;
+    if (empty_part) continue;
+    const std::wstring folder = text.substr(0, end);
+    // Only missing levels are made: the system may refuse to make one that exists (a drive's
+    // root, a protected folder) with another error than "already exists".
+    if (created.count == 0 && platform::is_directory(folder)) continue;
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+      ++created.count;
+      created.innermost = std::filesystem::path(folder);
+      continue;
+    }
+    DWORD error = ::GetLastError();
+    // There already, or made by another program meanwhile; a file of that name is an error.
+    if (error == ERROR_ALREADY_EXISTS && platform::is_directory(folder)) continue;
+    return fail(os_error_text(static_cast<int>(error)));
   }
-  if (::CreateDirectoryW(wide_path(path).c_str(), nullptr)) {
-    created.push_back(path);
-    return {};
-  }
-  DWORD error = ::GetLastError();
-  // Another program may have made it meanwhile; a file of that name is still an error.
-  if (error == ERROR_ALREADY_EXISTS && platform::is_directory(path)) return {};
-  return fail(os_error_text(static_cast<int>(error)));
+  return {};
 }
 
 Result<void> remove_empty_folder(const std::filesystem::path& path) {

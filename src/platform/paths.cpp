@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <limits.h>
+
 #include "platform/files.h"
 #include "platform/os_error.h"
 
@@ -19,6 +21,10 @@ Result<std::filesystem::path> current_directory() {
   std::filesystem::path path = std::filesystem::current_path(error);
   if (error) return fail(os_error_text(error));
   return path;
+}
+
+bool fits_path_limit(const std::filesystem::path& path) {
+  return path.native().size() < PATH_MAX;
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

@@ -17,6 +17,11 @@ Result<std::filesystem::path> current_directory();
 // The folder holding the running executable; else the current folder; else ".".
 std::filesystem::path launcher_folder();
 
+// True when `path` is short enough for the system's calls to take it whole: under 4,096 bytes
+// on Linux (PATH_MAX, its closing NUL included), under 260 characters on Windows (MAX_PATH,
+// the limit for a program that does not declare itself aware of longer paths).
+bool fits_path_limit(const std::filesystem::path& path);
+
 // The program's arguments after the program name, as UTF-8 texts.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

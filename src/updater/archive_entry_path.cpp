@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/temporary_names.h"
 #include "platform/utf8_path.h"
 #include "updater/artifact_download.h"
 #include "updater/runtime_install.h"
+#include "updater/runtime_state.h"
 
 namespace vellomar {
 namespace {
@@ -84,12 +86,25 @@ bool is_player_data_path(const std::filesystem::path& relative) {
   return false;
 }
 
-bool is_update_download_path(const std::filesystem::path& relative) {
+bool is_update_own_path(const std::filesystem::path& relative) {
   static const std::filesystem::path kArchive = kRuntimeArchiveName;
   static const std::filesystem::path kPartial = download_temp_path(kArchive);
   std::string name = platform::utf8_from_path(relative);
-  return equals_ignoring_ascii_case(name, platform::utf8_from_path(kArchive)) ||
-         equals_ignoring_ascii_case(name, platform::utf8_from_path(kPartial));
+  if (equals_ignoring_ascii_case(name, platform::utf8_from_path(kArchive)) ||
+      equals_ignoring_ascii_case(name, platform::utf8_from_path(kPartial))) {
+    return true;
+  }
+  // The record's temporary names hold lower-case letters only.
+  return platform::is_temporary_name_for(platform::path_from_utf8(ascii_lowercase(name)),
+                                         kRuntimeStateFileName);
+}
+
+std::optional<std::filesystem::path> extracted_path(std::string_view entry_name) {
+  std::optional<std::filesystem::path> relative = safe_relative_path(entry_name);
+  if (!relative || is_player_data_path(*relative) || is_update_own_path(*relative)) {
+    return std::nullopt;
+  }
+  return relative;
 }
 
 bool names_directory(std::string_view entry_name) {

@@ -33,10 +33,15 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
 // save folder, the game's settings or the launcher's preferences, in any letter case.
 bool is_player_data_path(const std::filesystem::path& relative);
 
-// True when the relative path is the downloaded runtime archive or its partial download, in
-// any ASCII letter case: an entry written there would swap the archive under its own
-// extraction, or under the next installation's.
-bool is_update_download_path(const std::filesystem::path& relative);
+// True when the relative path is one of the update's own files, in any ASCII letter case: the
+// downloaded runtime archive or its partial download (an entry written there would swap the
+// archive under its own extraction, or under the next installation's), or a temporary file of
+// the runtime record (which the record's writing deletes once the record is in place).
+bool is_update_own_path(const std::filesystem::path& relative);
+
+// The entry's path relative to the game folder when the entry is to be extracted: none when
+// safe_relative_path refuses its name or the path is the player's data or the update's own.
+std::optional<std::filesystem::path> extracted_path(std::string_view entry_name);
 
 // True when the stored name marks a directory entry.
 bool names_directory(std::string_view entry_name);

@@ -5,18 +5,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/file_permissions.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
+#include "updater/entry_places.h"
 #include "updater/progress_texts.h"
+#include "updater/staging_names.h"
 #include "updater/staging_writers.h"
 
 namespace vellomar {
@@ -43,91 +46,18 @@ Result<void> check_records_fit_the_file(const platform::ZipArchive& archive) {
               " bytes (entries share data)");
 }
 
-// A path as a key for telling whether two entries touch the same place. Letters compare
-// without regard to case, so that names which are one file on Windows are kept apart too. The
-// exact text keeps a name that is not valid text (a lone surrogate on Windows) apart from
-// every other; the parts of an entry's path are joined with "/" and hold no "\\".
-std::string place_key(const std::filesystem::path& relative) {
-  std::string key = platform::utf8_from_path(relative);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\\') c = '/';
-  }
-  return key;
-}
-
-// Where an entry puts files (its target and staging file) and which folders it needs.
-struct Places {
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-};
-
-// One entry of the archive as the caller's thread plans it, in archive order.
+// One entry of the archive as the caller's thread plans it, in archive order. What it holds
+// follows the length of the entry's name, however deep its folders go.
 struct PlannedEntry {
   enum class Kind { kSkipped, kFolder, kFile };
   Kind kind = Kind::kSkipped;
   std::optional<std::string> error;  // a fault found while planning, reported in its turn
-  std::filesystem::path relative;
   std::filesystem::path target;
   // Folders created for this entry before its turn; taken back when an earlier entry fails.
-  std::vector<std::filesystem::path> created_folders;
+  platform::CreatedFolders created_folders;
   StagingJob job;  // files only
   bool submitted = false;
   Places places;  // worked out once, when planned
-};
-
-Places places_of(const PlannedEntry& entry) {
-  Places places;
-  if (entry.kind == PlannedEntry::Kind::kSkipped) return places;
-  std::filesystem::path folder = entry.relative;
-  if (entry.kind == PlannedEntry::Kind::kFile) {
-    places.files.push_back(place_key(entry.relative));
-    places.files.push_back(place_key(staging_path(entry.relative)));
-    folder = entry.relative.parent_path();
-  }
-  for (; !folder.empty(); folder = folder.parent_path())
-    places.folders.push_back(place_key(folder));
-  return places;
-}
-
-// The places of the entries on their way, each with the number of those entries that use it,
-// so that telling whether a new entry clashes costs the same however far the window reaches.
-class PlacesInUse {
- public:
-  void add(const Places& places) {
-    for (const std::string& file : places.files)
-      ++files_[file];
-    for (const std::string& folder : places.folders)
-      ++folders_[folder];
-  }
-
-  void remove(const Places& places) {
-    for (const std::string& file : places.files)
-      release(files_, file);
-    for (const std::string& folder : places.folders)
-      release(folders_, folder);
-  }
-
-  // True when `later` must wait for an entry in use to be through: one of them puts a file
-  // where the other puts a file or needs a folder. Entries that only share folders never clash.
-  bool clash(const Places& later) const {
-    for (const std::string& file : later.files) {
-      if (files_.contains(file) || folders_.contains(file)) return true;
-    }
-    for (const std::string& folder : later.folders) {
-      if (files_.contains(folder)) return true;
-    }
-    return false;
-  }
-
- private:
-  using Counts = std::unordered_map<std::string, unsigned>;
-  static void release(Counts& counts, const std::string& key) {
-    auto found = counts.find(key);
-    if (found != counts.end() && --found->second == 0) counts.erase(found);
-  }
-  Counts files_;
-  Counts folders_;
 };
 
 // Moves a finished staging file onto its target; a failure removes the staging file. This runs
@@ -158,7 +88,8 @@ Result<void> replace_target(const std::filesystem::path& staging,
 // Works out what the entry at `index` asks for. Faults are kept in the entry, not returned:
 // they count only once every earlier entry is through.
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
-                                         const std::filesystem::path& game_dir) {
+                                         const std::filesystem::path& game_dir,
+                                         const StagingNames& staging_names) {
   auto entry = std::make_unique<PlannedEntry>();
   // Only what the directory tells: reading the entry's header here as well would send the
   // reads to and fro through the archive. A fault in the header shows when it is written.
@@ -172,19 +103,25 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     return entry;
   }
   // Skipped entries send no report but keep their place in the count.
-  std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-  if (!relative || is_player_data_path(*relative) || is_update_download_path(*relative)) {
-    return entry;
-  }
-  entry->relative = *relative;
+  std::optional<std::filesystem::path> relative = extracted_path(*name);
+  if (!relative) return entry;
   entry->target = game_dir / *relative;
   entry->kind = names_directory(*name) ? PlannedEntry::Kind::kFolder : PlannedEntry::Kind::kFile;
-  if (entry->kind == PlannedEntry::Kind::kFile) {
+  if (entry->kind == PlannedEntry::Kind::kFolder) {
+    entry->places = folder_places(*relative);
+  } else {
+    std::filesystem::path staging = staging_names.staging_for(*relative);
     entry->job.index = index;
-    entry->job.staging = staging_path(entry->target);
+    entry->job.staging = game_dir / staging;
     entry->job.recorded_permissions = archive.entry_unix_permissions(index);
+    entry->places = file_places(*relative, staging);
   }
-  entry->places = places_of(*entry);
+  // Checked before anything is made for it: the system would refuse it half-way, with a text
+  // that does not tell which entry it was.
+  if (!platform::fits_path_limit(entry->target) || !platform::fits_path_limit(entry->job.staging)) {
+    entry->error = "The path of the archive's entry \"" + replace_invalid_utf8(*name) +
+                   "\" in the game folder is longer than the system allows";
+  }
   return entry;
 }
 
@@ -197,6 +134,7 @@ class Extraction {
         game_dir_(game_dir),
         sink_(sink),
         count_(archive.entry_count()),
+        staging_names_(archive),
         writers_(archive, workers),
         most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
 
@@ -226,7 +164,8 @@ class Extraction {
   void plan_ahead() {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
-          held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
+          held_back_ ? std::move(held_back_)
+                     : plan_entry(archive_, planned_, game_dir_, staging_names_);
       if (in_use_.clash(entry->places)) {
         held_back_ = std::move(entry);
         return;
@@ -282,10 +221,7 @@ class Extraction {
     while (!ahead_.empty()) {
       PlannedEntry& entry = *ahead_.back();
       if (entry.submitted && entry.job.outcome) (void)platform::remove_file(entry.job.staging);
-      for (auto folder = entry.created_folders.rbegin(); folder != entry.created_folders.rend();
-           ++folder) {
-        (void)platform::remove_empty_folder(*folder);
-      }
+      platform::remove_created_folders(entry.created_folders);
       in_use_.remove(entry.places);
       ahead_.pop_back();
     }
@@ -300,6 +236,7 @@ class Extraction {
   PlacesInUse in_use_;                               // the places of the entries in `ahead_`
   uint64_t planned_ = 0;                             // index of the next entry to plan
   bool failure_ahead_ = false;
+  const StagingNames staging_names_;
   StagingWriters writers_;  // after `ahead_`: stopped before the jobs it points at go
   const size_t most_ahead_;
 };

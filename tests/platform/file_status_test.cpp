@@ -102,5 +102,36 @@ TEST(CreateFolders, MakesEveryMissingParentAndAcceptsAnExistingFolder) {
   EXPECT_EQ(blocked.error(), testing::not_a_directory_text());
 }
 
+TEST(CreateFolders, MakesAnyNumberOfLevelsAndNotesThoseItMadeForTakingBack) {
+  TempDir dir;
+  // More levels than the standard library's create_directories makes (1,000), where the
+  // system takes such a path.
+#if defined(_WIN32)
+  const int levels = 60;
+#else
+  const int levels = 1200;
+#endif
+  std::filesystem::path deep = dir / "top";
+  for (int level = 0; level < levels; ++level)
+    deep /= "d";
+  ASSERT_TRUE(create_folders(dir / "top"));
+  CreatedFolders created;
+  Result<void> made = create_folders(deep, created);
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_EQ(created.count, static_cast<size_t>(levels));
+  EXPECT_EQ(created.innermost, deep);
+  remove_created_folders(created);
+  EXPECT_EQ(testing::names_in(dir / "top"), std::vector<std::string>{});
+
+  // Failing half-way (a name longer than any file system takes), it notes what it made.
+  Result<void> failed = create_folders(dir / "new" / std::string(300, 'x') / "below", created);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(created.count, 1u);
+  EXPECT_EQ(created.innermost, dir / "new");
+  remove_created_folders(created);
+  EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"top"});
+}
+
 }  // namespace
 }  // namespace vellomar::platform

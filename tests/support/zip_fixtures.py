@@ -416,6 +416,44 @@ def build_permission_archive(out):
             archive.writestr(info, b"content of " + name.encode())
 
 
+def build_name_archives(out):
+    """Archives whose names meet the extraction's own names, or go very deep."""
+    # bin/game.new.tmp is the staging name of bin/game.dll, and bin/game.1.new.tmp the next
+    # one; before and after game.dll.
+    named = [("bin/game.new.tmp", b"a file of the archive named game.new.tmp\n"),
+             ("bin/game.1.new.tmp", b"a file of the archive named game.1.new.tmp\n"),
+             ("bin/game.dll", text_bytes(15, 200 * 1024))]
+    for label, entries in [("first", named), ("last", named[::-1])]:
+        write_zipfile(os.path.join(out, "staging_names_%s.zip" % label),
+                      [(name, data, zipfile.ZIP_DEFLATED) for name, data in entries])
+
+    # Names of the runtime record's temporary files (POSIX and Windows forms), and near misses.
+    write_zipfile(os.path.join(out, "record_temporaries.zip"), [
+        (name, b"content of " + name.encode(), zipfile.ZIP_DEFLATED) for name in [
+            "..vellomar-runtime.json.0123456789abcdef",
+            "..VELLOMAR-Runtime.JSON.FEDCBA9876543210",
+            ".vellomar-runtime.json.0123456789abcdef.tmp",
+            ".Vellomar-Runtime.Json.FEDCBA9876543210.TMP",
+            "bin/..vellomar-runtime.json.0123456789abcdef",
+            "..vellomar-runtime.json.0123456789abcde",
+            "kept.txt",
+        ]])
+
+    # 32 files 900 folders deep each (tK/d/d/.../d/f.bin), no folder entries: more than one
+    # worker plans ahead, as many as sixteen do.
+    write_zipfile(os.path.join(out, "deep_folders.zip"), [
+        ("t%d/" % i + "d/" * 899 + "f.bin", b"file %d\n" % i, zipfile.ZIP_DEFLATED)
+        for i in range(32)])
+    # One file 1,500 new folders deep (3,005 characters), and one whose path passes 4,096
+    # bytes between two ordinary files.
+    write_zipfile(os.path.join(out, "very_deep.zip"), [
+        ("d/" * 1500 + "f.txt", b"1,500 folders deep\n", zipfile.ZIP_DEFLATED)])
+    write_zipfile(os.path.join(out, "too_long.zip"), [
+        ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED),
+        ("d/" * 2100 + "f.txt", b"too deep\n", zipfile.ZIP_DEFLATED),
+        ("after.txt", b"after\n", zipfile.ZIP_DEFLATED)])
+
+
 def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
@@ -427,6 +465,7 @@ def main():
     build_permission_archive(out)
     build_hostile_size_archives(out)
     build_self_replacing_archive(out)
+    build_name_archives(out)
 
 
 if __name__ == "__main__":

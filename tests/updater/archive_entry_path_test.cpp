@@ -109,11 +109,14 @@ TEST(IsPlayerDataPath, ComparesTheFirstPartOnlyIgnoringCase) {
   }
 }
 
-TEST(IsUpdateDownloadPath, MatchesTheArchiveAndItsPartialDownloadHoweverTheNameIsSpelt) {
+TEST(IsUpdateOwnPath, MatchesTheArchiveItsPartialDownloadAndTheRecordsTemporariesHoweverSpelt) {
   struct Case {
     const char* entry_name;
-    bool is_download;
+    bool is_own;
   };
+  // The runtime record's temporary files: ".<name>.<16 hex digits>" on POSIX systems,
+  // "<name>.<16 hex digits>.tmp" on Windows.
+  const bool posix = kNativePathRules == PathRules::Posix;
   const Case cases[] = {
       {".vellomar-runtime-update.zip", true},
       {".vellomar-runtime-update.download.tmp", true},
@@ -129,11 +132,22 @@ TEST(IsUpdateDownloadPath, MatchesTheArchiveAndItsPartialDownloadHoweverTheNameI
       {".vellomar-runtime-update.new.tmp", false},
       {"vellomar-runtime-update.zip", false},
       {".vellomar-runtime.json", false},
+      {"..vellomar-runtime.json.0123456789abcdef", posix},
+      {"..VELLOMAR-Runtime.JSON.0123456789ABCDEF", posix},
+      {"./..vellomar-runtime.json.fedcba9876543210", posix},
+      {".vellomar-runtime.json.0123456789abcdef.tmp", !posix},
+      {".Vellomar-Runtime.Json.0123456789ABCDEF.TMP", !posix},
+      {"bin/..vellomar-runtime.json.0123456789abcdef", false},
+      {"bin/.vellomar-runtime.json.0123456789abcdef.tmp", false},
+      {"..vellomar-runtime.json.0123456789abcde", false},
+      {"..vellomar-runtime.json.0123456789abcdefg", false},
+      {".vellomar-runtime.json.0123456789abcdeg.tmp", false},
+      {"..launcher.json.0123456789abcdef", false},
   };
   for (const Case& c : cases) {
     std::optional<std::filesystem::path> relative = safe_relative_path(c.entry_name);
     ASSERT_TRUE(relative) << c.entry_name;
-    EXPECT_EQ(is_update_download_path(*relative), c.is_download) << c.entry_name;
+    EXPECT_EQ(is_update_own_path(*relative), c.is_own) << c.entry_name;
   }
 }
 

@@ -15,6 +15,9 @@
 #include "platform/utf8_path.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
+#if !defined(_WIN32)
+#include "support/resident_memory.h"
+#endif
 #if defined(_WIN32)
 #include "support/held_files.h"
 #endif
@@ -560,6 +563,130 @@ TEST(ExtractRuntimeArchive, AFileInsideAnEarlierFileFailsWithoutAStrayFolder) {
   EXPECT_EQ(tree["game/x"].size(), 300u * 1024);
   expect_fractions(install.fractions(), {0.78f, 0.83f});
 }
+
+TEST(ExtractRuntimeArchive, AFileNamedLikeAnotherEntrysStagingFileIsKeptInEitherOrder) {
+  // bin/game.new.tmp and bin/game.1.new.tmp (the staging name of bin/game.dll and the next
+  // one), before bin/game.dll and after it.
+  for (const char* fixture : {"staging_names_first.zip", "staging_names_last.zip"}) {
+    for (unsigned workers : {1u, 8u}) {
+      SCOPED_TRACE(std::string(fixture) + ", " + std::to_string(workers) + " workers");
+      Installation install(fixture);
+      Result<void> result = install.extract(workers);
+      ASSERT_TRUE(result) << result.error();
+      std::map<std::string, std::string> tree = tree_of(install.root.path());
+      EXPECT_EQ(tree["game/bin/game.new.tmp"], "a file of the archive named game.new.tmp\n");
+      EXPECT_EQ(tree["game/bin/game.1.new.tmp"], "a file of the archive named game.1.new.tmp\n");
+      EXPECT_EQ(tree["game/bin/game.dll"].size(), 200u * 1024);
+      EXPECT_EQ(tree.size(), 5u);  // the two folders and the three files, no staging file
+      expect_fractions(install.fractions(), {0.78f, 0.78f + 0.2f / 3, 0.78f + 0.4f / 3, 0.98f});
+    }
+  }
+}
+
+TEST(ExtractRuntimeArchive, EntriesNamedLikeTheRecordsTemporaryFilesAreSkipped) {
+  // The record's temporary names: "..vellomar-runtime.json.<16 hex digits>" on POSIX systems,
+  // ".vellomar-runtime.json.<16 hex digits>.tmp" on Windows; two of each form, in other letter
+  // cases too, then the POSIX form inside bin/, one with 15 digits and kept.txt.
+  Installation install("record_temporaries.zip");
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+
+  const std::vector<std::string> posix_forms = {"..vellomar-runtime.json.0123456789abcdef",
+                                                "..VELLOMAR-Runtime.JSON.FEDCBA9876543210"};
+  const std::vector<std::string> windows_forms = {".vellomar-runtime.json.0123456789abcdef.tmp",
+                                                  ".Vellomar-Runtime.Json.FEDCBA9876543210.TMP"};
+#if defined(_WIN32)
+  const std::vector<std::string>& others = posix_forms;
+  const std::vector<int> extracted = {1, 2, 5, 6, 7};
+#else
+  const std::vector<std::string>& others = windows_forms;
+  const std::vector<int> extracted = {3, 4, 5, 6, 7};
+#endif
+  std::map<std::string, std::string> expected = {{"game", kFolder}, {"game/bin", kFolder}};
+  for (std::string name :
+       {others[0], others[1], std::string("bin/..vellomar-runtime.json.0123456789abcdef"),
+        std::string("..vellomar-runtime.json.0123456789abcde"), std::string("kept.txt")}) {
+    expected["game/" + name] = "content of " + name;
+  }
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+  std::vector<float> fractions = {0.78f};
+  for (int position : extracted)
+    fractions.push_back(static_cast<float>(position) / 7.0f * 0.2f + 0.78f);
+  expect_fractions(install.fractions(), fractions);
+}
+
+// Removes a folder a thousand levels deep or more: the walk of the test's own clean-up would
+// hold a folder open per level, and the removal of each level by its whole path would cost
+// the depth squared. rm steps down from folder to folder.
+void remove_deep_folder(const std::filesystem::path& folder) {
+  testing::ProgramRun run = testing::run_program("/bin/rm", {"-rf", folder.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+}
+
+std::string deep_name(int levels, const std::string& file) {
+  std::string name;
+  for (int level = 0; level < levels; ++level)
+    name += "d/";
+  return name + file;
+}
+
+TEST(ExtractRuntimeArchive, AnyNumberOfNewFoldersFitsAsLongAsThePathDoes) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows path stops at 260 characters";
+#endif
+  // One file 1,500 new folders deep: 3,005 characters under the game folder.
+  Installation install("very_deep.zip");
+  const std::filesystem::path file = install.game / deep_name(1500, "f.txt");
+  ASSERT_LT(file.native().size() + 16, 4096u) << "the temporary folder's path is too long";
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_text(file), "1,500 folders deep\n");
+  EXPECT_FALSE(std::filesystem::exists(install.archive));
+  remove_deep_folder(install.game / "d");
+}
+
+TEST(ExtractRuntimeArchive, APathLongerThanTheSystemTakesFailsNamingItsEntry) {
+  // first.txt, then a file 2,100 folders deep (4,205 characters), then after.txt.
+  Installation install("too_long.zip");
+  Result<void> result = install.extract();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "The path of the archive's entry \"" + deep_name(2100, "f.txt") +
+                                "\" in the game folder is longer than the system allows");
+  // Nothing was made for it, and nothing after it.
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/first.txt", "extracted before the failure\n"},
+      {std::string("game/") + kArchiveName, read_text(install.archive)},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+  EXPECT_EQ(install.reports.size(), 2u);
+}
+
+#if !defined(_WIN32)
+TEST(ExtractRuntimeArchive, WhatItHoldsFollowsTheNamesNotTheirDepthNorTheWorkers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+#endif
+  // 32 files 900 new folders deep each (1,800 characters a name, 58 KB of names in all).
+  // Holding every level of an entry's path as a path of its own, for each entry planned ahead
+  // (eight with one worker, all 32 with sixteen), took over 200 MiB with one worker.
+  for (unsigned workers : {1u, 16u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    Installation install("deep_folders.zip");
+    ASSERT_TRUE(testing::reset_peak_resident_memory());
+    const uint64_t before = testing::resident_bytes();
+    Result<void> result = install.extract(workers);
+    const uint64_t growth = testing::peak_resident_bytes() - before;
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_LT(growth, 32u << 20) << growth / 1024 << " KiB";
+    for (int i = 0; i < 32; ++i) {
+      const std::filesystem::path top = install.game / ("t" + std::to_string(i));
+      EXPECT_EQ(read_text(top / deep_name(899, "f.bin")), "file " + std::to_string(i) + "\n");
+      remove_deep_folder(top);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vellomar
