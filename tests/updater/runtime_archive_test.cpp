@@ -665,7 +665,9 @@ TEST(ExtractRuntimeArchive, APathLongerThanTheSystemTakesFailsNamingItsEntry) {
 #if !defined(_WIN32)
 TEST(ExtractRuntimeArchive, WhatItHoldsFollowsTheNamesNotTheirDepthNorTheWorkers) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+  const bool measured = false;  // the sanitizers hold freed memory back on purpose
+#else
+  const bool measured = true;
 #endif
   // 32 files 900 new folders deep each (1,800 characters a name, 58 KB of names in all).
   // Holding every level of an entry's path as a path of its own, for each entry planned ahead
@@ -678,7 +680,9 @@ TEST(ExtractRuntimeArchive, WhatItHoldsFollowsTheNamesNotTheirDepthNorTheWorkers
     Result<void> result = install.extract(workers);
     const uint64_t growth = testing::peak_resident_bytes() - before;
     ASSERT_TRUE(result) << result.error();
-    EXPECT_LT(growth, 32u << 20) << growth / 1024 << " KiB";
+    if (measured) {
+      EXPECT_LT(growth, 32u << 20) << growth / 1024 << " KiB";
+    }
     for (int i = 0; i < 32; ++i) {
       const std::filesystem::path top = install.game / ("t" + std::to_string(i));
       EXPECT_EQ(read_text(top / deep_name(899, "f.bin")), "file " + std::to_string(i) + "\n");
