@@ -32,7 +32,9 @@ class OpenFolder {
   int descriptor_;
 };
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A handle that only names the folder: stepping through a folder needs the right to search
+// it, not to read it, as with a whole path.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
