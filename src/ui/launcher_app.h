@@ -20,6 +20,7 @@
 #include "platform/monotonic_clock.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
+#include "ui/notes_view.h"
 #include "ui/slot_requests.h"
 #include "ui/wrapped_text.h"
 #include "updater/update_check.h"
@@ -94,10 +95,13 @@ struct LauncherApp {
   bool reveal_focus = false;
   std::optional<uint64_t> pending_delete;
   NameEditor name_editor;
-  // UPDATES: the release notes as wrapped for their scrolling area, and how far the direct-boot
-  // card ended below the status card when the page was last drawn (0 before).
+  // UPDATES: the release notes as wrapped for their scrolling area and that area as last
+  // drawn; how far the direct-boot card ended below the status card when the page was last
+  // drawn, and the help card below the direct-boot card (0 before).
   WrappedText release_notes;
+  NotesView notes_view;
   float cards_below_status = 0;
+  float help_below_cards = 0;
 
   // How worker threads are started; tests put their own in.
   WorkerThreadStarter start_thread;

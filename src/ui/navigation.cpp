@@ -5,6 +5,7 @@
 
 #include "ui/gamepad_navigation.h"
 #include "ui/keyboard_navigation.h"
+#include "ui/notes_navigation.h"
 #include "ui/onscreen_keyboard.h"
 
 namespace vellomar {
@@ -183,7 +184,8 @@ uint64_t page_row_count(Tab tab) {
 NavActions gather_navigation_actions(LauncherApp& app, FrameContext& frame) {
   NavActions actions;
   if (app.gamepad.context) {
-    actions = gather_gamepad_actions(app.gamepad, frame.gamepad_events, app.monotonic_clock());
+    actions = gather_gamepad_actions(app.gamepad, frame.gamepad_events, app.monotonic_clock(),
+                                     held_repeat_interval(app));
   }
   NavActions keys = keyboard_actions(frame.key_presses, app.name_editor.open);
   actions.insert(actions.end(), keys.begin(), keys.end());
@@ -195,7 +197,7 @@ void apply_navigation_action(LauncherApp& app, NavAction action, FrameContext& f
     apply_to_delete_confirmation(app, action);
   } else if (app.name_editor.open) {
     apply_to_on_screen_keyboard(app, action);
-  } else {
+  } else if (!apply_to_notes_stop(app, action)) {
     apply_to_page(app, action, frame);
   }
 }

@@ -6,7 +6,7 @@
 
 namespace vellomar {
 
-// Focusable rows of each page.
+// Focusable rows of each page (UPDATES' long release notes are a stop beyond its rows).
 uint64_t page_row_count(Tab tab);
 
 // The frame's navigation actions: the gamepad's first (only with a gamepad context), then the
