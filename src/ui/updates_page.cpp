@@ -35,24 +35,29 @@ constexpr float kNotesGrabLines = 3;
 void draw_notes_area(LauncherApp& app, const std::string& notes, float height) {
   NotesView& view = app.notes_view;
   const float line_height = ImGui::GetTextLineHeight();
+  const float lines = static_cast<float>(app.release_notes.lines.size());
+  // Stated rather than measured from the lines drawn, which rounds differently near the end.
+  ImGui::SetNextWindowContentSize({0, lines * line_height});
   if (view.scroll_to) ImGui::SetNextWindowScroll({-1, *view.scroll_to});
   view.scroll_to.reset();
   // Both are read while the area begins, where its scroll bar is drawn and dragged.
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kNotesScrollbarWidth);
-  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, kNotesGrabLines * line_height);
+  // The grab's smoothed edge takes half a point at either end.
+  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, std::ceil(kNotesGrabLines * line_height) + 1);
   ImGui::BeginChild("release_notes", {0, height}, false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
   ImGui::PopStyleVar(2);
-  // Lines as close as in one wrapped text.
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(app.release_notes.lines.size()), line_height);
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      // Each line where a wrapped text would put it, one line height (not rounded, as the
+      // layout rounds the advance after an item) below the one before: the scrolling counts
+      // in these heights.
+      ImGui::SetCursorPosY(static_cast<float>(i) * line_height);
       const WrappedText::Line& line = app.release_notes.lines[static_cast<size_t>(i)];
       ImGui::TextUnformatted(notes.data() + line.begin, notes.data() + line.end);
     }
   }
-  ImGui::PopStyleVar();
   view.offset = ImGui::GetScrollY();
   view.max_offset = ImGui::GetScrollMaxY();
   view.height = ImGui::GetWindowHeight();
@@ -87,7 +92,8 @@ void draw_release_notes(LauncherApp& app, const std::string& notes, float room) 
     ImGui::PopTextWrapPos();
   } else {
     const float lines = std::max(std::floor(shown_room / line_height), kMinimumNoteLines);
-    draw_notes_area(app, notes, lines * line_height);
+    // Up to the next whole point: Dear ImGui cuts an area's height down to one.
+    draw_notes_area(app, notes, std::ceil(lines * line_height));
   }
   ImGui::PopStyleColor();
 }
