@@ -38,8 +38,8 @@ inline constexpr std::chrono::milliseconds kRepeatInterval{120};
 // Advances the held-direction repeat to the instant now: a new direction acts at once, the same
 // direction again after 340 ms and then every `repeat_interval`. Returns the action to take,
 // if any. Diagonals move vertically only.
-std::optional<NavAction> step_held_direction(GamepadState& pad, platform::MonotonicInstant now,
-                                             std::chrono::milliseconds repeat_interval =
-                                                 kRepeatInterval);
+std::optional<NavAction> step_held_direction(
+    GamepadState& pad, platform::MonotonicInstant now,
+    std::chrono::milliseconds repeat_interval = kRepeatInterval);
 
 }  // namespace vellomar

@@ -68,8 +68,8 @@ void draw_notes_area(LauncherApp& app, const std::string& notes, float height) {
     const ImVec2 gap{4, 4};
     ImGui::GetWindowDrawList()->AddRect(
         {ImGui::GetItemRectMin().x - gap.x, ImGui::GetItemRectMin().y - gap.y},
-        {ImGui::GetItemRectMax().x + gap.x, ImGui::GetItemRectMax().y + gap.y},
-        rgb(kFocusOutline), 8, 0, 2);
+        {ImGui::GetItemRectMax().x + gap.x, ImGui::GetItemRectMax().y + gap.y}, rgb(kFocusOutline),
+        8, 0, 2);
   }
 }
 

@@ -388,7 +388,9 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
       {"2,000 lines, smallest window, downloading", {840, 560}, 2000, true},
       {"30 lines, smallest window", {840, 560}, 30, false},
       {"30 lines, a tall window", {900, 760}, 30, false},
-      {"18 lines, first window size (they fit the cards, not the help card)", {1020, 680}, 18,
+      {"18 lines, first window size (they fit the cards, not the help card)",
+       {1020, 680},
+       18,
        false},
       {"5 lines, smallest window, downloading", {840, 560}, 5, true},
   };
@@ -442,9 +444,8 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
         }
       }
       EXPECT_EQ(shown.last, c.lines);
-      EXPECT_EQ(out_of_page(page, window.probe().fill_box(rgb(kFocusOutline), page.top,
-                                                          page.bottom)),
-                "")
+      EXPECT_EQ(
+          out_of_page(page, window.probe().fill_box(rgb(kFocusOutline), page.top, page.bottom)), "")
           << "the focused notes";
       press(window, app, Key::ArrowDown);
       EXPECT_EQ(app.focus, 0u);
