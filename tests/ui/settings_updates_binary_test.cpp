@@ -31,22 +31,28 @@ using testing::write_text;
 constexpr uint32_t kPageFill = 0x0C0F16;
 constexpr uint32_t kOrange = 0xff8a1c;
 
+// A loopback manifest of runtime 2.1.0 whose release notes are `changelog`, written as it
+// stands inside a JSON string.
+std::string manifest_with_notes(const std::string& changelog) {
+  return R"({"schema": 1, "updated_at": "2026-12-01T00:00:00Z", "changelog": ")" + changelog +
+         R"(", "launcher": {"linux_x64": null, "windows_x64": null},
+      "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})";
+}
+
 // The window on its own display, started against a loopback manifest with release notes.
 struct SettingsAndUpdatesOnScreen {
   TempDir dir;
   std::filesystem::path bin = dir / "bin";
   std::filesystem::path game = dir / "game";
-  TestServer server{ServedRoutes{
-      {.path = "/latest.json", .body = R"({"schema": 1, "updated_at": "2026-12-01T00:00:00Z",
-      "changelog": "Night reflections fixed on Big Surf Island.",
-      "launcher": {"linux_x64": null, "windows_x64": null},
-      "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})"}}};
+  TestServer server;
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> program;
   WindowGeometry window;
   int header = 0;
 
-  SettingsAndUpdatesOnScreen() {
+  explicit SettingsAndUpdatesOnScreen(
+      const std::string& changelog = "Night reflections fixed on Big Surf Island.")
+      : server(ServedRoutes{{.path = "/latest.json", .body = manifest_with_notes(changelog)}}) {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(game);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
@@ -207,6 +213,59 @@ TEST(SettingsAndUpdatesOnScreen, UpdatesShowsTheCheckAndItsNotesAndTheCheckBoxSa
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(load_launcher_prefs(prefs).skip_launcher);
   EXPECT_EQ(load_launcher_prefs(prefs).manifest_url, screen.server.url("/latest.json"));
+}
+
+TEST(SettingsAndUpdatesOnScreen,
+     HoldingDownReadsTwoThousandLinesOfNotesToTheLastInTheSmallestWindow) {
+  // 1,999 short lines, then one long run of '=' that no other line comes near in width.
+  std::string notes;
+  for (int i = 1; i < 2000; ++i)
+    notes += "Line " + std::to_string(i) + "\\n";
+  notes += std::string(90, '=');
+  SettingsAndUpdatesOnScreen screen(notes);
+  const std::string id =
+      testing::xdotool(screen.display, {"search", "--name", "^Vellomar Launcher$"}).out;
+  ASSERT_FALSE(id.empty());
+  ASSERT_EQ(
+      testing::xdotool(screen.display, {"windowsize", id.substr(0, id.find('\n')), "840", "560"})
+          .exit_code,
+      0);
+  screen.window.width = 840;
+  screen.window.height = 560;
+  testing::focus_launcher_window(screen.display);
+  // The last line: a row of the window with the notes' colour across much of it.
+  auto last_line_shown = [&](const Screenshot& shot) {
+    for (int y = screen.header; y < screen.window.height - 40; ++y) {
+      int lit = 0;
+      for (int x = 24; x < screen.window.width - 24; ++x)
+        lit += near_colour(screen.at(shot, x, y), 0xbec8dc, 90);
+      if (lit > 250) return true;
+    }
+    return false;
+  };
+
+  // Q goes to UPDATES (on Check Now), Up to the notes; nothing but their first lines shows.
+  testing::press_keys(screen.display, {"q"});
+  const int updates_tab = screen.window.width - 20 - 52;  // as open_tab finds it
+  screen.wait_until([&](const Screenshot& shot) {
+    return screen.at(shot, updates_tab - 45, screen.header / 2) == kOrange;
+  });
+  testing::press_keys(screen.display, {"Up"});
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(last_line_shown(screen.display.screenshot()));
+
+  // Down held until the last line shows (the wait gives up after 30 s).
+  ASSERT_EQ(testing::xdotool(screen.display, {"keydown", "Down"}).exit_code, 0);
+  bool shown = false;
+  try {
+    screen.wait_until(last_line_shown);
+    shown = true;
+  } catch (const std::runtime_error&) {
+  }
+  testing::xdotool(screen.display, {"keyup", "Down"});
+  EXPECT_TRUE(shown) << "the last line of the notes never came on screen";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(last_line_shown(screen.display.screenshot())) << "the notes left their end";
 }
 
 }  // namespace
