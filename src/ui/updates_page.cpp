@@ -38,6 +38,11 @@ void draw_notes_area(LauncherApp& app, const std::string& notes, float height) {
   const float lines = static_cast<float>(app.release_notes.lines.size());
   // Stated rather than measured from the lines drawn, which rounds differently near the end.
   ImGui::SetNextWindowContentSize({0, lines * line_height});
+  // Notes read to their end stay there when the area changes height (it gives up room while
+  // the direct-boot box has the focus), so their last line stays in sight.
+  const bool were_at_end = view.height > 0 && view.offset >= view.max_offset - 0.5f &&
+                           std::abs(view.max_offset + view.height - lines * line_height) < 0.5f;
+  if (!view.scroll_to && were_at_end && height != view.height) view.scroll_to = lines * line_height;
   if (view.scroll_to) ImGui::SetNextWindowScroll({-1, *view.scroll_to});
   view.scroll_to.reset();
   // Both are read while the area begins, where its scroll bar is drawn and dragged.

@@ -462,6 +462,10 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
         << "the help card";
     EXPECT_EQ(out_of_page(page, probe.fill_box(rgb(kFocusedCardFill), 0, 2000)), "")
         << "the direct-boot card";
+    // Notes read to their end keep their last line in sight as they give up room.
+    if (notes_stop) {
+      EXPECT_EQ(whole_note_lines(probe).last, c.lines);
+    }
     // Down from the direct-boot box wraps round to the notes when they are a stop (they stay
     // at their end), else to Check Now. Up through the notes back to their top, and Up there
     // wraps round to the direct-boot box.
