@@ -485,5 +485,31 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
   }
 }
 
+TEST(UpdatesPageLongNotes, NotesThatComeToFitAGrownWindowLeaveTheirFocusToCheckNow) {
+  AppFixture fixture;
+  LauncherApp app = fixture.create();
+  app.busy = false;
+  app.worker_rx.reset();
+  app.tab = Tab::UPDATES;
+  app.last_check = update_check("2.1.0", true);
+  for (int i = 1; i <= 30; ++i)
+    app.last_check->manifest.changelog += "Line " + std::to_string(i) + "\n";
+  PageWindow window({840, 560});
+  window.settle(app);
+  press(window, app, Key::ArrowUp);
+  ASSERT_EQ(app.focus, kNotesStop);
+
+  ImGui::GetIO().DisplaySize = {1020, 900};
+  window.settle(app);
+  EXPECT_EQ(whole_note_lines(window.probe()).last, 30);
+  EXPECT_EQ(app.focus, 0u);
+  ScreenProbe probe = window.probe();
+  FoundText check = probe.only("Check for Updates");
+  EXPECT_EQ(probe.fill_at({check.min.x - 4, check.centre().y}), rgb(kFocusedCardFill));
+  // Up from Check Now then wraps round to the direct-boot box, as without notes.
+  press(window, app, Key::ArrowUp);
+  EXPECT_EQ(app.focus, 2u);
+}
+
 }  // namespace
 }  // namespace vellomar
