@@ -9,7 +9,8 @@ namespace vellomar {
 
 // The held direction's repeat after its first delay while the notes have the focus: a page in
 // every frame (the window repaints every 33 ms), about as fast as a keyboard's own repeat, so
-// that 2,000 lines of notes go by in well under 20 s in the smallest window.
+// that 2,000 lines of notes go by within 20 s in the smallest window, even in the five lines
+// they keep there while a download runs.
 inline constexpr std::chrono::milliseconds kNotesRepeatInterval{25};
 
 // UPDATES with notes too long for the page: Up from Check Now enters the notes and Down from
