@@ -25,8 +25,12 @@ bool scroll_notes(NotesView& notes, int direction) {
   if (at_end || notes.line_height <= 0) return false;
   const float lines = std::floor(notes.height / notes.line_height);
   const float step = std::max(1.0f, lines - 1) * notes.line_height;
-  // Kept here as well, so a second step in the same frame goes on from this one.
-  notes.offset = std::clamp(notes.offset + direction * step, 0.0f, notes.max_offset);
+  // On a line's top edge, so that Dear ImGui's rounding of the offset to whole points does not
+  // add up over many steps. Kept here as well, so a second step in the same frame goes on from
+  // this one.
+  const float target =
+      std::round((notes.offset + direction * step) / notes.line_height) * notes.line_height;
+  notes.offset = std::clamp(target, 0.0f, notes.max_offset);
   notes.scroll_to = notes.offset;
   return true;
 }

@@ -39,9 +39,10 @@ void draw_notes_area(LauncherApp& app, const std::string& notes, float height) {
   // Stated rather than measured from the lines drawn, which rounds differently near the end.
   ImGui::SetNextWindowContentSize({0, lines * line_height});
   // Notes read to their end stay there when the area changes height (it gives up room while
-  // the direct-boot box has the focus), so their last line stays in sight.
+  // the direct-boot box has the focus), so their last line stays in sight. The same notes
+  // had the same extent, which Dear ImGui rounds down to a whole point.
   const bool were_at_end = view.height > 0 && view.offset >= view.max_offset - 0.5f &&
-                           std::abs(view.max_offset + view.height - lines * line_height) < 0.5f;
+                           std::abs(view.max_offset + view.height - lines * line_height) < 1;
   if (!view.scroll_to && were_at_end && height != view.height) view.scroll_to = lines * line_height;
   if (view.scroll_to) ImGui::SetNextWindowScroll({-1, *view.scroll_to});
   view.scroll_to.reset();
