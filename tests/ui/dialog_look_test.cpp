@@ -188,8 +188,8 @@ TEST(DialogShadow, LiesRightBelowItsOwnDialogSoTheTopDialogShadowsTheOneBelowIt)
 
   const ImRect editor_box = ImGui::FindWindowByName(kEditorTitle)->Rect();
   for (const int dialog : {editor, confirmation}) {
-    const ImGuiWindow* window = ImGui::FindWindowByName(dialog == editor ? kEditorTitle
-                                                                          : kDeleteTitle);
+    const ImGuiWindow* window =
+        ImGui::FindWindowByName(dialog == editor ? kEditorTitle : kDeleteTitle);
     SCOPED_TRACE(window->Name);
     const ImDrawList& shadow = *lists[dialog - 1];
     ASSERT_TRUE(only_translucent_black(shadow));
