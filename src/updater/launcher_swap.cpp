@@ -1,25 +1,30 @@
 #include "updater/launcher_swap.h"
 
+#include <random>
+
 #include "platform/durable_storage.h"
 #include "platform/files.h"
 #include "platform/hard_links.h"
 #include "platform/target_platform.h"
+#include "platform/temporary_names.h"
 #include "updater/launcher_backup.h"
 
 namespace vellomar {
 namespace {
 
 // Gives the running build its backup name as a second link, so that its own name keeps it
-// until the new build replaces it in one rename. The link is made under a fresh name and
-// renamed over the backup's, so a leftover backup never stands in the way. False when that
+// until the new build replaces it in one rename. The link is made under a fresh temporary name
+// and renamed over the backup's, so a leftover backup never stands in the way. False when that
 // cannot be done: the caller then moves the build aside instead. Windows cannot replace a
 // running executable in one move, so there the build is always moved.
 bool link_backup(const std::filesystem::path& executable, const std::filesystem::path& backup) {
   if (platform::kTargetPlatform == platform::TargetPlatform::Windows) return false;
-  Result<std::filesystem::path> linked = platform::link_beside(executable, backup);
-  if (!linked) return false;
-  if (!platform::rename_replace(*linked, backup)) {
-    (void)platform::remove_file(*linked);
+  // A random name: the links that killed updates left (removed at the next start) have others.
+  thread_local std::mt19937_64 random_names{std::random_device{}()};
+  std::filesystem::path linked = platform::temporary_path_for(backup, random_names());
+  if (!platform::create_hard_link(executable, linked)) return false;
+  if (!platform::rename_replace(linked, backup)) {
+    (void)platform::remove_file(linked);
     return false;
   }
   return true;
