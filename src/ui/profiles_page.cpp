@@ -39,20 +39,16 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
                          ? slot.label + " (" + std::to_string(slot.save_size / 1024) + " KB)"
                          : slot.label;
   std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
-  // The name takes what room the rest of the row leaves, cut with "..." (a long name would
-  // otherwise run under the save's label and the buttons); with no room at all, the label gives
-  // way too.
-  const std::string name = driver_name(&slot);
-  const float save_width = text_extent(save, kBodyTextSize).x;
+  // The name takes what room the rest of the row leaves (even the smallest window leaves room
+  // for a few letters), cut with "...": a long name would otherwise run under the save's label
+  // and the buttons.
   RowItem left[] = {
       label_item(heading, 15, active ? 0xff8a1c : 0xffffff),
       after_space(label_item("", 15, 0x38bdf8), 10),  // the name, once its room is known
       after_space(label_item(save, kBodyTextSize, 0x9baac3), 10),
   };
-  const float spare = row_spare_width(left, buttons);
-  left[1] = after_space(ellipsis_item(name, 15, 0x38bdf8, std::max(spare, 0.0f)), 10);
-  if (spare < 0)
-    left[2] = after_space(ellipsis_item(save, kBodyTextSize, 0x9baac3, save_width + spare), 10);
+  const float room = std::max(row_spare_width(left, buttons), 0.0f);
+  left[1] = after_space(ellipsis_item(driver_name(&slot), 15, 0x38bdf8, room), 10);
   draw_row(left, buttons);
   if (clicked[0]) requests.use = slot.number;
   if (clicked[1]) requests.rename = slot.number;
