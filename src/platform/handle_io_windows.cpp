@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -37,29 +38,22 @@ Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& tar
   return fail(os_error_text(ERROR_FILE_EXISTS));
 }
 
-// Renames the open file onto `target` in its own folder, replacing a file there, and writes
-// the rename through as MOVEFILE_WRITE_THROUGH would (a flush of the file after its rename).
+// Renames the open file onto `target`, replacing a file there, and writes the rename through
+// as MOVEFILE_WRITE_THROUGH would (a flush of the file after its rename). The target goes by
+// its absolute path, the one form both Windows and Wine take.
 Result<void> rename_open_file(HANDLE handle, const std::filesystem::path& target) {
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  HANDLE folder_handle =
-      ::CreateFileW(wide_path(folder).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder_handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
-  std::wstring name = target.filename().wstring();
+  std::error_code error;
+  std::wstring name = std::filesystem::absolute(target, error).wstring();
+  if (error) return fail(os_error_text(error));
   size_t size = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
   std::vector<uint64_t> storage((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
   info->ReplaceIfExists = TRUE;
-  info->RootDirectory = folder_handle;
+  info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-  bool renamed =
-      ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(size));
-  std::string error = renamed ? std::string() : last_os_error_text();
-  ::CloseHandle(folder_handle);
-  if (!renamed) return fail(error);
+  if (!::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(size)))
+    return fail(last_os_error_text());
   if (!::FlushFileBuffers(handle)) return fail(last_os_error_text());
   return {};
 }
