@@ -218,6 +218,25 @@ std::string drawn_notes(const ScreenProbe& probe) {
   return drawn;
 }
 
+// The UPDATES page, idle, after a check that found runtime 2.1.0 with these release notes.
+LauncherApp updates_with_notes(AppFixture& fixture, const std::string& notes) {
+  LauncherApp app = fixture.create();
+  app.busy = false;
+  app.worker_rx.reset();
+  app.tab = Tab::UPDATES;
+  app.last_check = update_check("2.1.0", true);
+  app.last_check->manifest.changelog = notes;
+  return app;
+}
+
+// Notes of `count` short lines "Line 1" to "Line N", none wrapped.
+std::string line_notes(int count) {
+  std::string notes;
+  for (int i = 1; i <= count; ++i)
+    notes += "Line " + std::to_string(i) + "\n";
+  return notes;
+}
+
 TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveTheFooter) {
   const std::string one_mebibyte = [] {
     std::string notes = numbered_notes(20000);
@@ -237,12 +256,7 @@ TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture fixture;
-    LauncherApp app = fixture.create();
-    app.busy = false;
-    app.worker_rx.reset();
-    app.tab = Tab::UPDATES;
-    app.last_check = update_check("2.1.0", true);
-    app.last_check->manifest.changelog = c.notes;
+    LauncherApp app = updates_with_notes(fixture, c.notes);
     PageWindow window(c.window_size);
     window.settle(app);
     window.frame(app);
@@ -399,15 +413,10 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture fixture;
-    LauncherApp app = fixture.create();
+    LauncherApp app = updates_with_notes(fixture, line_notes(c.lines));
     app.busy = c.download_box;
     app.progress_text = "Downloading runtime v2.1.0...";
     app.progress = 0.4f;
-    app.worker_rx.reset();
-    app.tab = Tab::UPDATES;
-    app.last_check = update_check("2.1.0", true);
-    for (int i = 1; i <= c.lines; ++i)
-      app.last_check->manifest.changelog += "Line " + std::to_string(i) + "\n";
     PageWindow window(c.window_size);
     window.settle(app);
 
@@ -489,13 +498,7 @@ TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOn
 
 TEST(UpdatesPageLongNotes, NotesThatComeToFitAGrownWindowLeaveTheirFocusToCheckNow) {
   AppFixture fixture;
-  LauncherApp app = fixture.create();
-  app.busy = false;
-  app.worker_rx.reset();
-  app.tab = Tab::UPDATES;
-  app.last_check = update_check("2.1.0", true);
-  for (int i = 1; i <= 30; ++i)
-    app.last_check->manifest.changelog += "Line " + std::to_string(i) + "\n";
+  LauncherApp app = updates_with_notes(fixture, line_notes(30));
   PageWindow window({840, 560});
   window.settle(app);
   press(window, app, Key::ArrowUp);
