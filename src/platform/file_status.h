@@ -24,4 +24,8 @@ Result<FileStatus> file_status(const std::filesystem::path& path);
 // entries and entries whose metadata cannot be read.
 bool is_regular_file(const std::filesystem::path& path);
 
+// Which file system holds the entry, links followed (the device number on POSIX systems, the
+// volume's serial number on Windows): two entries on one file system give the same number.
+Result<uint64_t> file_system_id(const std::filesystem::path& path);
+
 }  // namespace vellomar::platform

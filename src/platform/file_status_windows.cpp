@@ -7,9 +7,11 @@
 
 namespace vellomar::platform {
 
+namespace {
+
 // Opening the entry follows links to what they name; folders open only with backup
 // semantics.
-Result<FileStatus> file_status(const std::filesystem::path& path) {
+Result<BY_HANDLE_FILE_INFORMATION> file_information(const std::filesystem::path& path) {
   HANDLE handle = ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -19,6 +21,15 @@ Result<FileStatus> file_status(const std::filesystem::path& path) {
   std::string error = read ? std::string() : last_os_error_text();
   ::CloseHandle(handle);
   if (!read) return fail(error);
+  return info;
+}
+
+}  // namespace
+
+Result<FileStatus> file_status(const std::filesystem::path& path) {
+  Result<BY_HANDLE_FILE_INFORMATION> read = file_information(path);
+  if (!read) return fail(read.error());
+  const BY_HANDLE_FILE_INFORMATION& info = *read;
 
   FileStatus status;
   status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
@@ -39,6 +50,12 @@ Result<FileStatus> file_status(const std::filesystem::path& path) {
 bool is_regular_file(const std::filesystem::path& path) {
   Result<FileStatus> status = file_status(path);
   return status && status->kind == FileStatus::Kind::Regular;
+}
+
+Result<uint64_t> file_system_id(const std::filesystem::path& path) {
+  Result<BY_HANDLE_FILE_INFORMATION> info = file_information(path);
+  if (!info) return fail(info.error());
+  return uint64_t{info->dwVolumeSerialNumber};
 }
 
 }  // namespace vellomar::platform

@@ -18,6 +18,7 @@
 #include "updater/archive_entry_path.h"
 #include "updater/progress_texts.h"
 #include "updater/staging_writers.h"
+#include "updater/written_file_systems.h"
 
 namespace vellomar {
 namespace {
@@ -192,10 +193,11 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
 class Extraction {
  public:
   Extraction(platform::ZipArchive& archive, const std::filesystem::path& game_dir,
-             ProgressSink& sink, unsigned workers)
+             ProgressSink& sink, unsigned workers, WrittenFileSystems& written)
       : archive_(archive),
         game_dir_(game_dir),
         sink_(sink),
+        written_(written),
         count_(archive.entry_count()),
         writers_(archive, workers),
         most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
@@ -244,9 +246,11 @@ class Extraction {
     if (!entry.error && entry.kind != PlannedEntry::Kind::kSkipped) {
       std::filesystem::path folder =
           entry.kind == PlannedEntry::Kind::kFile ? entry.target.parent_path() : entry.target;
-      if (Result<void> made = platform::create_folders(folder, entry.created_folders); !made) {
-        entry.error = made.error();
-      }
+      Result<void> made = platform::create_folders(folder, entry.created_folders);
+      // The folders made below the first new one are on its file system.
+      if (made && !entry.created_folders.empty())
+        made = written_.add(entry.created_folders.front().parent_path());
+      if (!made) entry.error = made.error();
     }
     if (entry.error) {
       failure_ahead_ = true;
@@ -270,7 +274,9 @@ class Extraction {
       case PlannedEntry::Kind::kFile:
         writers_.wait(entry.job);
         if (!entry.job.outcome) return entry.job.outcome;
-        return replace_target(entry.job.staging, entry.target);
+        if (Result<void> replaced = replace_target(entry.job.staging, entry.target); !replaced)
+          return replaced;
+        return written_.add(entry.target.parent_path());
     }
     return {};
   }
@@ -294,6 +300,7 @@ class Extraction {
   platform::ZipArchive& archive_;
   const std::filesystem::path& game_dir_;
   ProgressSink& sink_;
+  WrittenFileSystems& written_;
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
@@ -311,6 +318,9 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
                                      std::optional<unsigned> workers) {
   sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
+  // The game folder loses the archive at the end, and may hold folders of other file systems.
+  WrittenFileSystems written;
+  if (Result<void> noted = written.add(game_dir); !noted) return noted;
   {
     // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
@@ -320,12 +330,13 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
     if (Result<void> fits = check_records_fit_the_file(*archive); !fits) {
       return fail("Invalid zip: " + fits.error());
     }
-    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers));
+    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers),
+                          written);
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 
   (void)platform::remove_file(archive_path);
-  return {};
+  return written.flush();
 }
 
 }  // namespace vellomar

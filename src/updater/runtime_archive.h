@@ -16,8 +16,10 @@ namespace vellomar {
 // written, and an entry that unpacks to more than its record says fails as soon as it passes
 // that size. Each file goes to a "new.tmp" file first and replaces its target only after its
 // bytes and checksum were read cleanly, so a failure never leaves a half-written file under a
-// target's name, nor a "new.tmp" file behind; its bytes are flushed to disk before that rename
-// (the caller flushes the renames). A file that replaces another keeps that one's
+// target's name, nor a "new.tmp" file behind; its bytes are flushed to disk before that rename,
+// and success comes only once the renames and new folders are on disk too: each file system
+// they went to (a folder of the game folder may be a link or a mount onto another one) is
+// flushed once at the end. A file that replaces another keeps that one's
 // permission bits (an executable stays executable); a new file takes the read, write and
 // execute bits the archive recorded when it was made on Unix, less the process's file-creation
 // mask.

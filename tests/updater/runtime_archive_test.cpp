@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "support/durable_step_log.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
 #if defined(_WIN32)
@@ -212,6 +214,49 @@ TEST(ExtractRuntimeArchive, ALinkToAFileOutsideIsReplacedAndTheFileOutsideUntouc
     EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
     EXPECT_EQ(read_text(outside), "a file of someone else");
     EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+  }
+}
+
+// A folder of the game folder may be a link onto another file system: the renames and new
+// folders there reach the disk only when that file system is flushed too, once, at the end.
+TEST(ExtractRuntimeArchive, FlushesEachFileSystemItChangedOnceAtTheEnd) {
+  const std::filesystem::path elsewhere = "/dev/shm";
+  TempDir probe;
+  Result<uint64_t> here = platform::file_system_id(probe.path());
+  Result<uint64_t> there = platform::file_system_id(elsewhere);
+  if (!here || !there || *here == *there) GTEST_SKIP() << "no second file system at /dev/shm";
+  struct Case {
+    const char* fixture;
+    const char* linked;  // onto a folder of the other file system
+    const char* flushed;
+  };
+  const Case cases[] = {
+      {"folder_after_files.zip", "d/sub", "d/sub"},  // a file renamed into it
+      {"folder_in_folder.zip", "outer", "outer"},    // a folder made in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Installation install(c.fixture);
+    const std::filesystem::path other =
+        elsewhere / ("vellomar-test-" + install.root.path().filename().string());
+    std::filesystem::create_directories(other);
+    std::filesystem::create_directories((install.game / c.linked).parent_path());
+    std::filesystem::create_directory_symlink(other, install.game / c.linked);
+
+    testing::DurableStepLog log;
+    Result<void> result = install.extract();
+    std::vector<platform::DurableStepNote> notes = log.notes();
+    std::filesystem::remove_all(other);
+    ASSERT_TRUE(result) << result.error();
+
+    std::vector<std::filesystem::path> flushed;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (notes[i].step != platform::DurableStep::kFileSystemFlushed) continue;
+      flushed.push_back(notes[i].path);
+      EXPECT_GE(i + 2, notes.size()) << "a file system was flushed before the last change";
+    }
+    EXPECT_EQ(flushed,
+              (std::vector<std::filesystem::path>{install.game, install.game / c.flushed}));
   }
 }
 #endif
