@@ -31,4 +31,8 @@ Result<uint64_t> file_system_id(const std::filesystem::path& path) {
   return static_cast<uint64_t>(info.st_dev);
 }
 
+std::filesystem::path name_on_disk(const std::filesystem::path& path) {
+  return path.filename();
+}
+
 }  // namespace vellomar::platform

@@ -58,4 +58,21 @@ Result<uint64_t> file_system_id(const std::filesystem::path& path) {
   return uint64_t{info->dwVolumeSerialNumber};
 }
 
+std::filesystem::path name_on_disk(const std::filesystem::path& path) {
+  std::wstring wide = wide_path(path);
+  // The length asked first; a name that changes in between is asked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD needed = ::GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (needed == 0) break;
+    std::wstring long_path(needed, L'\0');
+    DWORD written = ::GetLongPathNameW(wide.c_str(), long_path.data(), needed);
+    if (written == 0) break;
+    if (written < needed) {
+      long_path.resize(written);
+      return std::filesystem::path(long_path).filename();
+    }
+  }
+  return path.filename();
+}
+
 }  // namespace vellomar::platform

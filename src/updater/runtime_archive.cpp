@@ -16,6 +16,7 @@
 #include "platform/utf8_path.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
+#include "updater/entry_name_on_disk.h"
 #include "updater/progress_texts.h"
 #include "updater/staging_writers.h"
 #include "updater/written_file_systems.h"
@@ -172,9 +173,13 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     entry->error = name.error();
     return entry;
   }
-  // Skipped entries send no report but keep their place in the count.
+  // Skipped entries send no report but keep their place in the count. What an entry would
+  // replace or enter is judged by its name on disk too: an alias reaches the same file.
+  auto skipped = [](const std::filesystem::path& path) {
+    return is_player_data_path(path) || is_update_download_path(path);
+  };
   std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-  if (!relative || is_player_data_path(*relative) || is_update_download_path(*relative)) {
+  if (!relative || skipped(*relative) || skipped(relative_path_on_disk(game_dir, *relative))) {
     return entry;
   }
   entry->relative = *relative;

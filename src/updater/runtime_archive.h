@@ -11,7 +11,8 @@ namespace vellomar {
 // Extracts a runtime archive over the game folder and deletes the archive once every entry is
 // through. Entries whose names would leave the folder are skipped, and so are the player's data
 // (mods, saves, config.ini, launcher.json) and entries named like the downloaded archive or
-// its partial download. An archive whose directory records point at shared compressed data
+// its partial download, also by the short alias (a Windows 8.3 name) of such a file or folder
+// that is there already. An archive whose directory records point at shared compressed data
 // (their compressed sizes add up to more than the archive file) is refused before anything is
 // written, and an entry that unpacks to more than its record says fails as soon as it passes
 // that size. Each file goes to a "new.tmp" file first and replaces its target only after its

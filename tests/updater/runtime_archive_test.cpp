@@ -436,6 +436,30 @@ TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtrac
   }
 }
 
+// Besides its name, a file on Windows answers to a short alias that the system makes up
+// (LAUNCH~1.JSO for launcher.json on NTFS, a hashed one under Wine). An entry named by the
+// alias of a file the update leaves alone is skipped like one named by the file's own name.
+TEST(ExtractRuntimeArchive, AnEntryNamedByTheShortAliasOfAFileItMustNotTouchIsSkipped) {
+  for (const char* protected_file : {"launcher.json", ".vellomar-runtime-update.download.tmp"}) {
+    SCOPED_TRACE(protected_file);
+    TempDir root;
+    const std::filesystem::path game = root / "game";
+    write_text(game / protected_file, "the file the update leaves alone");
+    std::optional<std::string> alias = testing::short_name_of(game / protected_file);
+    if (!alias) GTEST_SKIP() << "no short names on this system";
+    testing::write_zip(game / kArchiveName, {{*alias, "from the archive"}, {"x.txt", "new"}});
+
+    RecordingSink sink;
+    Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
+    ASSERT_TRUE(result) << result.error();
+    std::map<std::string, std::string> expected = {
+        {"game", kFolder},
+        {std::string("game/") + protected_file, "the file the update leaves alone"},
+        {"game/x.txt", "new"}};
+    EXPECT_EQ(tree_of(root.path()), expected) << "entry " << *alias;
+  }
+}
+
 TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
   TempDir root;
   RecordingSink sink;
