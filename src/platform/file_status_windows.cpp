@@ -59,20 +59,17 @@ Result<uint64_t> file_system_id(const std::filesystem::path& path) {
 }
 
 std::filesystem::path name_on_disk(const std::filesystem::path& path) {
-  std::wstring wide = wide_path(path);
-  // The length asked first; a name that changes in between is asked again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    DWORD needed = ::GetLongPathNameW(wide.c_str(), nullptr, 0);
-    if (needed == 0) break;
-    std::wstring long_path(needed, L'\0');
-    DWORD written = ::GetLongPathNameW(wide.c_str(), long_path.data(), needed);
-    if (written == 0) break;
-    if (written < needed) {
-      long_path.resize(written);
-      return std::filesystem::path(long_path).filename();
-    }
-  }
-  return path.filename();
+  std::filesystem::path name = path.filename();
+  // The search would read these as wildcards; no file name holds them.
+  if (name.wstring().find_first_of(L"*?<>\"") != std::wstring::npos) return name;
+  // One look into the folder, which matches long names and short ones alike and gives the
+  // long one (GetLongPathNameW would look up every folder of the path again).
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(wide_path(path).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return name;
+  ::FindClose(search);
+  return std::filesystem::path(found.cFileName);
 }
 
 }  // namespace vellomar::platform

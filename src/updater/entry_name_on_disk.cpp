@@ -4,11 +4,14 @@
 
 namespace vellomar {
 
-std::filesystem::path relative_path_on_disk(const std::filesystem::path& game_dir,
-                                            const std::filesystem::path& relative) {
+std::filesystem::path EntryNamesOnDisk::relative_path(const std::filesystem::path& relative) {
   auto part = relative.begin();
   if (part == relative.end()) return relative;
-  std::filesystem::path on_disk = platform::name_on_disk(game_dir / *part);
+  if (last_part_.empty() || *part != last_part_) {
+    last_part_ = *part;
+    last_on_disk_ = platform::name_on_disk(game_dir_ / *part);
+  }
+  std::filesystem::path on_disk = last_on_disk_;
   for (++part; part != relative.end(); ++part)
     on_disk /= *part;
   return on_disk;

@@ -8,10 +8,20 @@
 
 namespace vellomar {
 
-// The entry's path relative to the game folder with its first part named as the file system
-// names what is there already (the long name behind an alias). The path unchanged when nothing
-// is there, and always on POSIX systems.
-std::filesystem::path relative_path_on_disk(const std::filesystem::path& game_dir,
-                                            const std::filesystem::path& relative);
+class EntryNamesOnDisk {
+ public:
+  explicit EntryNamesOnDisk(const std::filesystem::path& game_dir) : game_dir_(game_dir) {}
+
+  // The entry's path relative to the game folder with its first part named as the file
+  // system names what is there already (the long name behind an alias). The path unchanged
+  // when nothing is there, and always on POSIX systems.
+  std::filesystem::path relative_path(const std::filesystem::path& relative);
+
+ private:
+  std::filesystem::path game_dir_;
+  // Entries come folder by folder: the system is asked once for a run of them.
+  std::filesystem::path last_part_;
+  std::filesystem::path last_on_disk_;
+};
 
 }  // namespace vellomar

@@ -160,7 +160,8 @@ Result<void> replace_target(const std::filesystem::path& staging,
 // Works out what the entry at `index` asks for. Faults are kept in the entry, not returned:
 // they count only once every earlier entry is through.
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
-                                         const std::filesystem::path& game_dir) {
+                                         const std::filesystem::path& game_dir,
+                                         EntryNamesOnDisk& names_on_disk) {
   auto entry = std::make_unique<PlannedEntry>();
   // Only what the directory tells: reading the entry's header here as well would send the
   // reads to and fro through the archive. A fault in the header shows when it is written.
@@ -179,7 +180,7 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     return is_player_data_path(path) || is_update_download_path(path);
   };
   std::optional<std::filesystem::path> relative = safe_relative_path(*name);
-  if (!relative || skipped(*relative) || skipped(relative_path_on_disk(game_dir, *relative))) {
+  if (!relative || skipped(*relative) || skipped(names_on_disk.relative_path(*relative))) {
     return entry;
   }
   entry->relative = *relative;
@@ -203,6 +204,7 @@ class Extraction {
         game_dir_(game_dir),
         sink_(sink),
         written_(written),
+        names_on_disk_(game_dir),
         count_(archive.entry_count()),
         writers_(archive, workers),
         most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
@@ -233,7 +235,8 @@ class Extraction {
   void plan_ahead() {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
-          held_back_ ? std::move(held_back_) : plan_entry(archive_, planned_, game_dir_);
+          held_back_ ? std::move(held_back_)
+                     : plan_entry(archive_, planned_, game_dir_, names_on_disk_);
       if (in_use_.clash(entry->places)) {
         held_back_ = std::move(entry);
         return;
@@ -306,6 +309,7 @@ class Extraction {
   const std::filesystem::path& game_dir_;
   ProgressSink& sink_;
   WrittenFileSystems& written_;
+  EntryNamesOnDisk names_on_disk_;
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
