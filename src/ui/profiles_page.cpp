@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,17 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
   std::string save = slot.has_save
                          ? slot.label + " (" + std::to_string(slot.save_size / 1024) + " KB)"
                          : slot.label;
+  std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
+  // The name takes what room the rest of the row leaves (even the smallest window leaves room
+  // for a few letters), cut with "...": a long name would otherwise run under the save's label
+  // and the buttons.
   RowItem left[] = {
       label_item(heading, 15, active ? 0xff8a1c : 0xffffff),
-      after_space(label_item(driver_name(&slot), 15, 0x38bdf8), 10),
+      after_space(label_item("", 15, 0x38bdf8), 10),  // the name, once its room is known
       after_space(label_item(save, kBodyTextSize, 0x9baac3), 10),
   };
-  std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
+  const float room = std::max(row_spare_width(left, buttons), 0.0f);
+  left[1] = after_space(ellipsis_item(driver_name(&slot), 15, 0x38bdf8, room), 10);
   draw_row(left, buttons);
   if (clicked[0]) requests.use = slot.number;
   if (clicked[1]) requests.rename = slot.number;
