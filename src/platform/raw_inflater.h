@@ -13,13 +13,13 @@
 // are complete, be it the code-lengths code, the literal/length code or the distance code
 // (zlib's "invalid code lengths set", "invalid literal/lengths set", "invalid distances set";
 // a lone code of one bit, or no distance code at all, is fine to both). For a stream with
-// such a block, once its header is whole:
-// - zlib refuses it: "corrupt deflate stream";
+// such a block:
+// - zlib refuses it, "corrupt deflate stream", once it has read the lengths of that code;
 // - ISA-L decodes it as long as it meets no missing code, giving exactly the bytes the stream
 //   spells; it says "corrupt deflate stream" when it meets one or another fault, and
 //   "incomplete deflate stream" when the input ends first.
-// An over-subscribed code is corrupt to both. The ZIP reader checks every entry's CRC-32 and
-// size whichever library decoded it.
+// An over-subscribed code, and a code-lengths code without a single code, are corrupt to both.
+// The ZIP reader checks every entry's CRC-32 and size whichever library decoded it.
 
 #include <cstddef>
 #include <cstdint>
