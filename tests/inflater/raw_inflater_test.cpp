@@ -279,7 +279,9 @@ TEST(RawInflater, ABlockCutShortIsCorruptOnceItsBitsShowAFaultWithEitherLibrary)
     std::string stream;
     const char* error;
   };
-  // Code-lengths code: 0 is "0", 18 (a run of 11 to 138 zeros) is "1".
+  // Code-lengths code: 0 is "0", 18 (a run of 11 to 138 zeros) is "1". Three zero lengths and
+  // a run of 138; a last run of 115 stops just before the end-of-block code's length (256), one
+  // of 116 passes it.
   const Bits zeros_to_256 =
       dynamic_header(0, 0, {0, 0, 1, 1}).repeat("0", 3).code("1").number(127, 7).code("1");
   const Case cases[] = {
@@ -306,8 +308,9 @@ TEST(RawInflater, ABlockCutShortIsCorruptOnceItsBitsShowAFaultWithEitherLibrary)
       {"a code-lengths code without codes", dynamic_header(0, 0, {0, 0, 0, 0}).number(0, 3).bytes(),
        "corrupt deflate stream"},
       {"a length in a block without distance codes",
-       // Code lengths 0, 1, 2 and 18 are "00", "01", "10", "11". "A" (65) is "0", the end of
-       // the block "10", length 3 (257) "11"; the one distance code has no length.
+       // Code lengths 0, 1, 2 and 18 are "00", "01", "10", "11": 65 zeros, 1 for "A", 190
+       // zeros, 2 for the end of the block and 2 for length 3 (257), 0 for the one distance
+       // code. Then "AAAA" ("0" each) and length 3 ("11"), which needs a distance.
        dynamic_header(1, 0, {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2})
            .code("11")
            .number(54, 7)
