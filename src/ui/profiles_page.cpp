@@ -9,6 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
+#include "ui/list_sight.h"
 #include "ui/play_summary.h"
 #include "ui/row_items.h"
 #include "ui/widgets.h"
@@ -49,15 +50,14 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
   if (clicked[3]) requests.remove = slot.number;
 }
 
-// `reveal`: the focus has just moved by gamepad or keyboard and its card is to be seen.
 void draw_slot_list(uint64_t active_slot, const std::vector<ProfileSlot>& slots, uint64_t focus,
-                    bool reveal, SlotRequests& requests) {
+                    ListRows& rows, SlotRequests& requests) {
   for (size_t i = 0; i < slots.size(); ++i) {
     const ProfileSlot& slot = slots[i];
     ImGui::PushID(static_cast<int>(i));
     card_frame("##slot_card", focus == i,
                [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
-    if (reveal && focus == i) scroll_last_item_into_view();
+    list_row_drawn(rows, focus == i);
     ImGui::PopID();
     add_space(5);
   }
@@ -85,7 +85,9 @@ void LauncherApp::draw_profiles_page() {
 
   SlotRequests requests;
   ImGui::BeginChild("##slot_list", {0, 0}, false);
-  draw_slot_list(game_config.save_slot, slots, focus, reveal_focus, requests);
+  ListRows rows = begin_list_rows(*this, Tab::PROFILES);
+  draw_slot_list(game_config.save_slot, slots, focus, rows, requests);
+  list_sight = end_list_rows(rows);
   ImGui::EndChild();
   apply_slot_requests(requests);
 }

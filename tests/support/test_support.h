@@ -88,6 +88,7 @@ std::string folder_missing_text();   // a file in a folder that is not there
 std::string access_denied_text();    // replacing a read-only file
 std::string is_a_directory_text();   // writing a file where a folder is
 std::string not_a_directory_text();  // making a folder where a file is
+std::string file_exists_text();      // creating a file whose name is taken
 // Starting `program`, a file that holds no program.
 std::string not_a_program_text(const std::filesystem::path& program);
 

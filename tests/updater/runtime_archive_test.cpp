@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "support/name_swap.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
 #if defined(_WIN32)
@@ -195,23 +196,42 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetLeftWritableByAKillEndsReadOnlyAfterT
 #endif
 
 #if !defined(_WIN32)  // symbolic links without privileges, permission bits
-// A game file that is a link to a file outside the folder: the link is replaced by the new
-// file, and the file outside keeps its bytes and its mode, read-only or not.
+// A link to a file outside the folder at a game file's name or at its staging name (left there,
+// or put back by another program right after the extraction freed the name): the link is
+// replaced by the new file, and the file outside keeps its bytes and its mode, read-only or not.
 TEST(ExtractRuntimeArchive, ALinkToAFileOutsideIsReplacedAndTheFileOutsideUntouched) {
-  for (std::filesystem::perms mode : {std::filesystem::perms(0444), std::filesystem::perms(0755)}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    Installation install("skip_order.zip");
-    const std::filesystem::path outside = install.root / "outside.txt";
-    write_text(outside, "a file of someone else");
-    std::filesystem::permissions(outside, mode);
-    std::filesystem::create_symlink(outside, install.game / "x.txt");
+  struct Case {
+    const char* name;
+    bool put_back;
+  };
+  const Case cases[] = {{"x.txt", false}, {"x.new.tmp", false}, {"x.new.tmp", true}};
+  for (const Case& c : cases) {
+    for (std::filesystem::perms mode :
+         {std::filesystem::perms(0444), std::filesystem::perms(0755)}) {
+      SCOPED_TRACE(std::string(c.name) + (c.put_back ? " put back, " : ", ") +
+                   std::to_string(static_cast<int>(mode)));
+      Installation install("skip_order.zip");
+      const std::filesystem::path outside = install.root / "outside.txt";
+      write_text(outside, "a file of someone else");
+      std::filesystem::permissions(outside, mode);
+      const std::filesystem::path link = install.game / c.name;
+      std::filesystem::create_symlink(outside, link);
+      testing::NameSwap swap(
+          link,
+          [&](const std::filesystem::path& beside) {
+            std::filesystem::create_symlink(outside, beside);
+          },
+          c.put_back ? 1 : 0);
 
-    Result<void> result = install.extract();
-    ASSERT_TRUE(result) << result.error();
-    EXPECT_FALSE(std::filesystem::is_symlink(install.game / "x.txt"));
-    EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
-    EXPECT_EQ(read_text(outside), "a file of someone else");
-    EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+      Result<void> result = install.extract();
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(swap.swaps(), c.put_back ? 1 : 0);
+      EXPECT_FALSE(std::filesystem::is_symlink(install.game / "x.txt"));
+      EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+      EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
+      EXPECT_EQ(read_text(outside), "a file of someone else");
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+    }
   }
 }
 #endif
