@@ -292,6 +292,34 @@ TEST_P(PowerCut, LeavesOldOrNewFilesAndARecordThatNeverRunsAhead) {
   }
 }
 
+// A folder of the game that is a link onto another file system (of the other type): the
+// renames there must be on disk before the record names the new release.
+TEST_P(PowerCut, FlushesAFolderOnAnotherFileSystemBeforeTheRecord) {
+  LoopFileSystem other(GetParam() == "xfs" ? "ext4" : "xfs", work_);
+  const std::filesystem::path data = other.path() / "data";
+  install_release_one();
+  std::filesystem::copy(game() / "data", data, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(game() / "data");
+  std::filesystem::create_directory_symlink(data, game() / "data");
+  ::sync();
+
+  ASSERT_EQ(start_update().wait_for_exit(60s), std::optional<int>(0));
+  file_system_->cut_power();
+  other.cut_power();
+  file_system_->mount_again();
+  other.mount_again();
+
+  std::string record = testing::read_text(game() / ".vellomar-runtime.json");
+  EXPECT_NE(record.find("\"version\": \"2.0.0\""), std::string::npos) << record;
+  std::vector<std::string> old_files;
+  for (const auto& [name, contents] : release_files(2)) {
+    if (name.starts_with("data/") && testing::read_text(game() / name) != contents)
+      old_files.push_back(name);
+  }
+  EXPECT_TRUE(old_files.empty()) << old_files.size() << " files of the linked folder are not the "
+                                 << "new ones, such as " << old_files.front();
+}
+
 // Runs the launcher's update of itself under strace, which holds back the rename of the new
 // build onto the launcher's name (its third: the download's, the backup's, then this one) for
 // ten seconds, and cuts the power during the hold once everything before it is on disk.
