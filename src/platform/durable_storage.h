@@ -43,6 +43,7 @@ struct DurableStepNote {
 };
 
 // Calls `watcher` after every later step of any thread, one call at a time; an empty one stops.
+// A watcher may write files itself: the steps of that write reach it as well.
 void watch_durable_steps(std::function<void(const DurableStepNote&)> watcher);
 
 // Told by the platform layer after each step that succeeded.

@@ -15,12 +15,6 @@
 namespace vellomar::platform {
 namespace {
 
-// Closes the descriptor when the copy leaves, whichever way.
-struct ClosedOnExit {
-  int descriptor;
-  ~ClosedOnExit() { ::close(descriptor); }
-};
-
 // Streams every byte of `source` into `target`.
 Result<void> copy_bytes(int source, int target) {
   char buffer[65536];

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/descriptor_io.h"
 #include "platform/mode_change.h"
+#include "platform/name_race_seam.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -20,14 +24,29 @@ Result<void> copy_permission_bits(const std::filesystem::path& reference,
 }
 
 Result<void> change_mode_of_file_itself(const std::filesystem::path& path, mode_t mode) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return fail(last_os_error_text());
-  if (S_ISLNK(info.st_mode)) return fail("Not changing the permissions of a symbolic link");
-  // No-follow as well, should the name have become a link since. Without /proc the C library
-  // cannot do that and says the operation is not supported; the name was no link just now.
-  if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return {};
-  if (errno != EOPNOTSUPP || ::chmod(path.c_str(), mode) != 0) return fail(last_os_error_text());
-  return {};
+  constexpr const char* kLinkRefused = "Not changing the permissions of a symbolic link";
+  struct stat seen {};
+  if (::lstat(path.c_str(), &seen) != 0) return fail(last_os_error_text());
+  if (S_ISLNK(seen.st_mode)) return fail(kLinkRefused);
+  note_name_about_to_be_used(path);
+  // The name may have become something else since (a link, or a hard link to a file outside
+  // the folder): hold what is there now, without following a link, and go on only when it is
+  // the file just seen. Its mode then changes through the descriptor, which /proc lends a
+  // name: a mode change through the file's own name would follow a link put there meanwhile.
+  int descriptor = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return fail(last_os_error_text());
+  ClosedOnExit closer{descriptor};
+  struct stat held {};
+  if (::fstat(descriptor, &held) != 0) return fail(last_os_error_text());
+  if (S_ISLNK(held.st_mode)) return fail(kLinkRefused);
+  if (held.st_dev != seen.st_dev || held.st_ino != seen.st_ino)
+    return fail("Not changing the permissions of a file that was replaced meanwhile");
+  std::string own_name = "/proc/self/fd/" + std::to_string(descriptor);
+  if (::chmod(own_name.c_str(), mode) == 0) return {};
+  if (errno == ENOENT)
+    return fail(
+        "Cannot change the permissions of a file without following links: /proc is not mounted");
+  return fail(last_os_error_text());
 }
 
 }  // namespace vellomar::platform

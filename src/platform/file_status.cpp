@@ -25,4 +25,14 @@ bool is_regular_file(const std::filesystem::path& path) {
   return status && status->kind == FileStatus::Kind::Regular;
 }
 
+Result<uint64_t> file_system_id(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());
+  return static_cast<uint64_t>(info.st_dev);
+}
+
+std::filesystem::path name_on_disk(const std::filesystem::path& path) {
+  return path.filename();
+}
+
 }  // namespace vellomar::platform

@@ -24,4 +24,14 @@ Result<FileStatus> file_status(const std::filesystem::path& path);
 // entries and entries whose metadata cannot be read.
 bool is_regular_file(const std::filesystem::path& path);
 
+// Which file system holds the entry, links followed (the device number on POSIX systems, the
+// volume's serial number on Windows): two entries on one file system give the same number.
+Result<uint64_t> file_system_id(const std::filesystem::path& path);
+
+// The name the file system gives the existing entry at `path`, as its last part: on Windows
+// the long name when `path` ends in a short alias (LAUNCH~1.JSO for launcher.json, made up
+// by the system, so a name check alone never sees it). The last part of `path` unchanged when
+// nothing is there, and always on POSIX systems, which have no such aliases.
+std::filesystem::path name_on_disk(const std::filesystem::path& path);
+
 }  // namespace vellomar::platform

@@ -55,20 +55,25 @@ Result<void> create_folders(const std::filesystem::path& path, CreatedFolders& c
   // squared), and no count of levels limits it. Links to folders are followed, as a path is.
   OpenFolder folder(::open(!text.empty() && text[0] == '/' ? "/" : ".", kFolderFlags));
   if (folder.get() < 0) return fail(last_os_error_text());
-  size_t created_end = 0;  // where the innermost folder made so far ends in `text`
+  // Where the folder holding the outermost one made, and the innermost one made, end in `text`.
+  size_t holder_end = 0;
+  size_t created_end = 0;
   auto note_created = [&] {
-    if (created.count > 0) created.innermost = text.substr(0, created_end);
+    if (created.count == 0) return;
+    created.innermost = text.substr(0, created_end);
+    created.holder = holder_end > 0 ? text.substr(0, holder_end) : text[0] == '/' ? "/" : ".";
   };
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('/', start);
     if (end == std::string::npos) end = text.size();
     const std::string name = text.substr(start, end - start);
+    const size_t name_start = start;
     start = end + 1;
     if (name.empty()) continue;
     int next = ::openat(folder.get(), name.c_str(), kFolderFlags);
     if (next < 0 && errno == ENOENT) {
       if (::mkdirat(folder.get(), name.c_str(), 0777) == 0) {
-        ++created.count;
+        if (created.count++ == 0) holder_end = name_start > 0 ? name_start - 1 : 0;
         created_end = end;
       } else if (errno != EEXIST) {  // EEXIST: another program made it meanwhile
         std::string error = last_os_error_text();

@@ -8,10 +8,12 @@
 namespace vellomar::platform {
 
 // The folders one call of create_folders made: `count` levels, `innermost` and the ones
-// holding it, one above the other. However many they are, this holds one path.
+// holding it, one above the other, the outermost made in `holder`. However many they are, this
+// holds two paths.
 struct CreatedFolders {
   std::filesystem::path innermost;
   size_t count = 0;
+  std::filesystem::path holder;
 };
 
 // Creates the folder and every missing ancestor; an existing folder is fine. The error text

@@ -24,15 +24,19 @@ Result<void> create_folders(const std::filesystem::path& path, CreatedFolders& c
   for (size_t start = root; start < text.size();) {
     size_t end = text.find_first_of(L"/\\", start);
     if (end == std::wstring::npos) end = text.size();
-    const bool empty_part = end == start;
+    const size_t part_start = start;
     start = end + 1;
-    if (empty_part) continue;
+    if (end == part_start) continue;
     const std::wstring folder = text.substr(0, end);
     // Only missing levels are made: the system may refuse to make one that exists (a drive's
     // root, a protected folder) with another error than "already exists".
     if (created.count == 0 && platform::is_directory(folder)) continue;
     if (::CreateDirectoryW(folder.c_str(), nullptr)) {
-      ++created.count;
+      if (created.count++ == 0) {
+        const size_t holder_end = part_start > root ? part_start - 1 : root;
+        created.holder = holder_end > 0 ? std::filesystem::path(text.substr(0, holder_end))
+                                        : std::filesystem::path(L".");
+      }
       created.innermost = std::filesystem::path(folder);
       continue;
     }

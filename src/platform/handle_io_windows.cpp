@@ -1,11 +1,17 @@
 #include "platform/handle_io_windows.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/durable_storage.h"
+#include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/temporary_names.h"
 
@@ -18,16 +24,38 @@ struct TemporaryHandle {
   std::filesystem::path name;
 };
 
+// Open without leave to delete it until after its rename: the cleaner of another save
+// (remove_if_abandoned) cannot take it away meanwhile.
 Result<TemporaryHandle> create_temporary_beside(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random_names{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path name = temporary_path_for(target, random_names());
-    HANDLE handle = ::CreateFileW(wide_path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(wide_path(name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return TemporaryHandle{handle, std::move(name)};
     if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_os_error_text());
   }
   return fail(os_error_text(ERROR_FILE_EXISTS));
+}
+
+// Renames the open file onto `target`, replacing a file there, and writes the rename through
+// as MOVEFILE_WRITE_THROUGH would (a flush of the file after its rename). The target goes by
+// its absolute path, the one form both Windows and Wine take.
+Result<void> rename_open_file(HANDLE handle, const std::filesystem::path& target) {
+  std::error_code error;
+  std::wstring name = std::filesystem::absolute(target, error).wstring();
+  if (error) return fail(os_error_text(error));
+  size_t size = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+  std::vector<uint64_t> storage((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+  if (!::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(size)))
+    return fail(last_os_error_text());
+  if (!::FlushFileBuffers(handle)) return fail(last_os_error_text());
+  return {};
 }
 
 }  // namespace
@@ -61,23 +89,28 @@ Result<void> replace_through_temporary(const std::filesystem::path& target,
   std::wstring temporary = wide_path(created->name);
 
   auto abandon = [&](std::string error) -> Result<void> {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    ::CloseHandle(handle);
     ::DeleteFileW(temporary.c_str());
     return fail(std::move(error));
   };
   if (Result<void> filled = fill(handle); !filled) return abandon(filled.error());
-  // The bytes reach the disk before the move, which is written through before it returns.
+  // The bytes reach the disk before the rename, which is written through before it returns.
   if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
   note_durable_step(DurableStep::kFileFlushed, created->name);
-  if (!::CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)))
-    return abandon(last_os_error_text());
-  if (!::MoveFileExW(temporary.c_str(), wide_path(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return abandon(last_os_error_text());
-  }
+  // Renamed through the handle, which keeps the file from the cleaner of another save until
+  // it has its new name.
+  if (Result<void> renamed = rename_open_file(handle, target); !renamed)
+    return abandon(renamed.error());
   note_durable_step(DurableStep::kRenamed, created->name, target);
+  // The bytes are on disk already: a failing close has nothing to add.
+  ::CloseHandle(handle);
   remove_leftover_temporaries(target);
   return flush_folder(target.parent_path());
+}
+
+void remove_if_abandoned(const std::filesystem::path& leftover) {
+  // A writer at work holds its file open without leave to delete it: the removal then fails.
+  (void)remove_file(leftover);
 }
 
 }  // namespace vellomar::platform

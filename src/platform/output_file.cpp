@@ -9,6 +9,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/durable_storage.h"
+#include "platform/name_race_seam.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -16,9 +17,17 @@ namespace vellomar::platform {
 Result<OutputFile> OutputFile::create(const std::filesystem::path& path,
                                       uint32_t new_file_permissions) {
   mode_t mode = static_cast<mode_t>(new_file_permissions & 0777u);
-  int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (descriptor < 0) return fail(last_os_error_text());
-  return OutputFile(descriptor, path);
+  for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
+    // Whatever is at the name goes: a link there is removed, never followed, and a hard link
+    // to a file elsewhere never gets these bytes.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(last_os_error_text());
+    note_name_about_to_be_used(path);
+    int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor >= 0) return OutputFile(descriptor, path);
+    if (errno != EEXIST) return fail(last_os_error_text());
+  }
+  return fail(name_taken_again_text(os_error_text(EEXIST)));
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -9,15 +10,22 @@
 
 namespace vellomar::platform {
 
+// The text of a creation that lost its name each time: `error` is the system's last one.
+inline std::string name_taken_again_text(const std::string& error) {
+  return "The name was taken again each time it was freed: " + error;
+}
+
 // A file open for writing from its start, for data that arrives piece by piece (a download).
 // Error texts are the system's. A file still open when the object goes is closed.
 class OutputFile {
  public:
-  // Creates the file, or truncates it to zero length when it exists. A file it creates gets
-  // `new_file_permissions` less the bits of the process's file-creation mask; an existing one
-  // keeps its own.
+  // Removes what is at the name (a leftover file, or a link, which is not followed) and creates
+  // a new file there, without following a link either. It gets `new_file_permissions` less the
+  // bits of the process's file-creation mask. Should something take the name again each time
+  // it was freed, it gives up after kCreationAttempts tries with name_taken_again_text.
   static Result<OutputFile> create(const std::filesystem::path& path,
                                    uint32_t new_file_permissions = 0666);
+  static constexpr int kCreationAttempts = 3;
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

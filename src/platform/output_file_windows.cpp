@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "platform/durable_storage.h"
+#include "platform/files.h"
 #include "platform/handle_io_windows.h"
+#include "platform/name_race_seam.h"
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
@@ -14,10 +16,21 @@ namespace vellomar::platform {
 // set.
 Result<OutputFile> OutputFile::create(const std::filesystem::path& path,
                                       uint32_t /*new_file_permissions*/) {
-  HANDLE handle = ::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
-  return OutputFile(handle, path);
+  for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
+    // Whatever is at the name goes (a link itself, not what it leads to), and the new file is
+    // made only where nothing is.
+    if (!::DeleteFileW(wide_path(path).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      // A read-only leftover loses its mark first; a folder stays and gives the error.
+      if (Result<void> removed = remove_file(path); !removed) return fail(removed.error());
+    }
+    note_name_about_to_be_used(path);
+    HANDLE handle =
+        ::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return OutputFile(handle, path);
+    if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_os_error_text());
+  }
+  return fail(name_taken_again_text(os_error_text(ERROR_FILE_EXISTS)));
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

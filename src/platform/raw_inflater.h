@@ -3,14 +3,23 @@
 // Decoding of raw deflate data, as ZIP entries hold it, and the CRC-32 that ZIP archives carry.
 // One of two libraries does the work, chosen when the build is configured: ISA-L, which is
 // several times faster on x86-64, or zlib, which builds everywhere. Both give the same bytes
-// for every sound stream, the same checksums, and the same error text for damaged data and for
-// data that stops short.
+// for every sound stream and the same checksums. A stream that either refuses is "corrupt
+// deflate stream" when the bytes that are there already show a fault, and "incomplete deflate
+// stream" when they end before the last block does without one. Where zlib would notice a fault
+// only after bits that are not there, the zlib back end looks at the cut block itself
+// (inflate/cut_block.h), so the text follows the fault, not the library.
 //
-// Where the libraries themselves differ: ISA-L does not check that a dynamic block's
-// code-lengths code is complete (zlib's "invalid code lengths set"). Such a stream is corrupt
-// to zlib, while ISA-L decodes it as long as no missing code is met, giving exactly the bytes
-// the stream spells. An over-subscribed code is corrupt to both. The ZIP reader checks every
-// entry's CRC-32 and size whichever library decoded it.
+// The one place where the libraries differ: ISA-L does not check that a dynamic block's codes
+// are complete, be it the code-lengths code, the literal/length code or the distance code
+// (zlib's "invalid code lengths set", "invalid literal/lengths set", "invalid distances set";
+// a lone code of one bit, or no distance code at all, is fine to both). For a stream with
+// such a block:
+// - zlib refuses it, "corrupt deflate stream", once it has read the lengths of that code;
+// - ISA-L decodes it as long as it meets no missing code, giving exactly the bytes the stream
+//   spells; it says "corrupt deflate stream" when it meets one or another fault, and
+//   "incomplete deflate stream" when the input ends first.
+// An over-subscribed code, and a code-lengths code without a single code, are corrupt to both.
+// The ZIP reader checks every entry's CRC-32 and size whichever library decoded it.
 
 #include <cstddef>
 #include <cstdint>

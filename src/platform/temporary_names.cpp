@@ -5,8 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
-
 namespace vellomar::platform {
 namespace {
 
@@ -59,7 +57,7 @@ void remove_leftover_temporaries(const std::filesystem::path& target) {
     if (is_temporary_name_for(item->path().filename(), target)) leftovers.push_back(item->path());
   }
   for (const std::filesystem::path& leftover : leftovers)
-    (void)remove_file(leftover);
+    remove_if_abandoned(leftover);
 }
 
 }  // namespace vellomar::platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace vellomar {
 namespace {
@@ -67,29 +68,21 @@ void add_shadow(ImDrawList& list, const ImRect& dialog, float rounding, const Im
 
 }  // namespace
 
-void draw_dialog_shadows(std::span<ImGuiWindow* const> dialogs) {
-  ImGuiWindow* lowest = nullptr;
-  for (ImGuiWindow* dialog : dialogs) {
-    if (dialog->Hidden) continue;
-    if (lowest == nullptr ||
-        ImGui::FindWindowDisplayIndex(dialog) < ImGui::FindWindowDisplayIndex(lowest))
-      lowest = dialog;
-  }
-  if (lowest == nullptr) return;
-
+void draw_dialog_shadow(ImGuiWindow* dialog) {
+  if (dialog->Hidden) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
-  ImGui::Begin("##dialog_shadows", nullptr, kShadowWindowFlags);
-  ImGuiWindow* shadows = ImGui::GetCurrentWindow();
+  // One window per dialog, named after it, so that each shadow can lie on whatever is below its
+  // own dialog, another dialog included.
+  const std::string name = std::string("##shadow of ") + dialog->Name;
+  ImGui::Begin(name.c_str(), nullptr, kShadowWindowFlags);
+  ImGuiWindow* shadow = ImGui::GetCurrentWindow();
   const ImRect screen(viewport->Pos.x, viewport->Pos.y, viewport->Pos.x + viewport->Size.x,
                       viewport->Pos.y + viewport->Size.y);
-  for (ImGuiWindow* dialog : dialogs) {
-    if (!dialog->Hidden)
-      add_shadow(*shadows->DrawList, dialog->Rect(), dialog->WindowRounding, screen);
-  }
+  add_shadow(*shadow->DrawList, dialog->Rect(), dialog->WindowRounding, screen);
   ImGui::End();
-  ImGui::BringWindowToDisplayBehind(shadows, lowest);
+  ImGui::BringWindowToDisplayBehind(shadow, dialog);
 }
 
 }  // namespace vellomar

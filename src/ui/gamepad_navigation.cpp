@@ -72,7 +72,8 @@ void apply_axis(GamepadState& gamepad, GamepadAxis axis, float value) {
 }  // namespace
 
 NavActions gather_gamepad_actions(GamepadState& gamepad, std::deque<GamepadEvent>& events,
-                                  platform::MonotonicInstant now) {
+                                  platform::MonotonicInstant now,
+                                  std::chrono::milliseconds repeat_interval) {
   NavActions actions;
   if (!gamepad.context) return actions;
   bool disconnection_seen = false;
@@ -110,7 +111,7 @@ NavActions gather_gamepad_actions(GamepadState& gamepad, std::deque<GamepadEvent
     }
   }
   if (disconnection_seen) detect_controller(gamepad);
-  if (std::optional<NavAction> direction = step_held_direction(gamepad, now)) {
+  if (std::optional<NavAction> direction = step_held_direction(gamepad, now, repeat_interval)) {
     actions.push_back(*direction);
   }
   return actions;

@@ -10,7 +10,6 @@ using std::chrono::milliseconds;
 constexpr float kStickThreshold = 0.55f;
 constexpr float kDpadAxisThreshold = 0.5f;
 constexpr milliseconds kFirstRepeatDelay{340};
-constexpr milliseconds kRepeatInterval{120};
 
 int8_t stick_direction(float value) {
   if (value > kStickThreshold) return 1;
@@ -80,7 +79,8 @@ Direction held_direction(const GamepadState& pad) {
   return direction;
 }
 
-std::optional<NavAction> step_held_direction(GamepadState& pad, platform::MonotonicInstant now) {
+std::optional<NavAction> step_held_direction(GamepadState& pad, platform::MonotonicInstant now,
+                                             milliseconds repeat_interval) {
   Direction direction = held_direction(pad);
   if (direction == Direction{}) {
     pad.held_x = 0;
@@ -95,7 +95,7 @@ std::optional<NavAction> step_held_direction(GamepadState& pad, platform::Monoto
     pad.repeating = false;
     return action_for(direction);
   }
-  milliseconds delay = pad.repeating ? kRepeatInterval : kFirstRepeatDelay;
+  milliseconds delay = pad.repeating ? repeat_interval : kFirstRepeatDelay;
   // A clock that reads earlier than the last action counts as no time passed.
   auto elapsed =
       now > pad.repeat_since ? now - pad.repeat_since : platform::MonotonicInstant::duration{};

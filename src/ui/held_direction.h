@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -31,9 +32,14 @@ void release_dpad_button(GamepadState& pad, DpadButton button);
 // only beyond 0.55 of its travel.
 Direction held_direction(const GamepadState& pad);
 
+// The repeat of a held direction after its first delay.
+inline constexpr std::chrono::milliseconds kRepeatInterval{120};
+
 // Advances the held-direction repeat to the instant now: a new direction acts at once, the same
-// direction again after 340 ms and then every 120 ms. Returns the action to take, if any.
-// Diagonals move vertically only.
-std::optional<NavAction> step_held_direction(GamepadState& pad, platform::MonotonicInstant now);
+// direction again after 340 ms and then every `repeat_interval`. Returns the action to take,
+// if any. Diagonals move vertically only.
+std::optional<NavAction> step_held_direction(
+    GamepadState& pad, platform::MonotonicInstant now,
+    std::chrono::milliseconds repeat_interval = kRepeatInterval);
 
 }  // namespace vellomar

@@ -24,6 +24,7 @@ struct FieldSync {
   const std::string* name = nullptr;  // the name as the on-screen keys left it
   size_t room = 0;                    // characters that may still go in this frame
   bool reload = false;                // the keys changed the name: the field takes it over
+  bool caret_to_end = false;          // the caret goes after the last character
   bool typed = false;                 // typing or pasting changed the field in this frame
 };
 
@@ -45,12 +46,28 @@ int sync_field(ImGuiInputTextCallbackData* data) {
   if (sync.reload) {
     replace_field_text(data, *sync.name);
     sync.reload = false;
-    return 0;
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+    // The text stays as typed, spaces at either end included: trimming them here would take the
+    // space between two words before the second one is typed. Saving cleans the name.
+    sync.typed = true;
   }
-  // The text stays as typed, spaces at either end included: trimming them here would take the
-  // space between two words before the second one is typed. Saving cleans the name.
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) sync.typed = true;
+  if (sync.caret_to_end) {
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+    sync.caret_to_end = false;
+  }
   return 0;
+}
+
+// Whether the text field is to get the keyboard back, kept in the dialog between frames: a
+// request for it goes out in one frame and the field takes it in the next.
+enum class FieldKeyboard { kHas, kWanted, kRequested };
+
+ImGuiID field_keyboard_key() {
+  return ImGui::GetID("##license_name_keyboard");
+}
+
+void want_field_keyboard() {
+  ImGui::GetStateStorage()->SetInt(field_keyboard_key(), int(FieldKeyboard::kWanted));
 }
 
 void draw_name_field(NameEditor& editor) {
@@ -72,6 +89,15 @@ void draw_name_field(NameEditor& editor) {
     sync.room = kLicenseNameMaxLength - std::min(kLicenseNameMaxLength, length - selected);
   }
 
+  // After a click on an on-screen key the field has lost the keyboard: it takes it back, with the
+  // caret after the last character so that typing follows what the keys added (Dear ImGui would
+  // give it its old caret back).
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  auto keyboard = FieldKeyboard(storage->GetInt(field_keyboard_key()));
+  const bool request = keyboard == FieldKeyboard::kWanted && ImGui::GetActiveID() != id;
+  if (request) ImGui::SetKeyboardFocusHere();
+  sync.caret_to_end = keyboard != FieldKeyboard::kHas;
+
   ImGui::PushFont(window_font(20));
   ImGui::SetNextItemWidth(520);
   const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackCharFilter |
@@ -82,6 +108,14 @@ void draw_name_field(NameEditor& editor) {
     editor.buffer = text;
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  if (ImGui::GetActiveID() == id) {
+    keyboard = FieldKeyboard::kHas;
+  } else if (request) {
+    keyboard = FieldKeyboard::kRequested;
+  } else if (keyboard == FieldKeyboard::kRequested) {
+    keyboard = FieldKeyboard::kWanted;  // the request went unanswered: it goes out again
+  }
+  storage->SetInt(field_keyboard_key(), int(keyboard));
 }
 
 void draw_keyboard_row(NameEditor& editor, uint64_t row, std::optional<std::string>& clicked_key) {
@@ -112,13 +146,14 @@ void LauncherApp::draw_keyboard(std::optional<std::string>& clicked_key) {
   ImGui::TextUnformatted("Type with PC keyboard or navigate with D-Pad/Stick + A/Cross:");
   add_space(6);
   // Whoever opens the editor from the keyboard expects to type at once.
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::IsWindowAppearing()) want_field_keyboard();
   draw_name_field(name_editor);
   add_space(10);
   for (uint64_t row = 0; row < kKeyboardRowCount; ++row) {
     draw_keyboard_row(name_editor, row, clicked_key);
     add_space(4);
   }
+  if (clicked_key) want_field_keyboard();
 }
 
 }  // namespace vellomar

@@ -20,6 +20,7 @@
 #include "platform/monotonic_clock.h"
 #include "ui/frame_context.h"
 #include "ui/gamepad.h"
+#include "ui/notes_view.h"
 #include "ui/slot_requests.h"
 #include "ui/wrapped_text.h"
 #include "updater/update_check.h"
@@ -56,6 +57,14 @@ struct NameEditor {
   bool shift = true;
 };
 
+// Which rows of a page's scrolling list (SETTINGS, PROFILES) the last frame showed whole, so
+// that navigation changes no row the player cannot see.
+struct ListSight {
+  Tab tab = Tab::PLAY;
+  uint64_t whole_rows = 0;   // bit i: row i lies wholly inside the list's visible area
+  float visible_height = 0;  // of that area; when it changes (a resize) the focus is shown
+};
+
 // Runs a worker body on a thread of its own that nobody joins. An error when the thread could
 // not be started (the body is then destroyed without running).
 using WorkerThreadStarter = std::function<Result<void>(std::function<void()> body)>;
@@ -88,16 +97,21 @@ struct LauncherApp {
   RestartRequest restart;
   Tab tab = Tab::PLAY;
   uint64_t focus = 0;
-  // Set for the frame in which the gamepad or the keyboard moved the focus: a scrolling list
-  // then brings the focused row into sight. The mouse never sets it, so the wheel's scrolling
-  // stays where the player left it.
+  // Set for the frame in which the gamepad or the keyboard moved the focus or acted on a row
+  // out of sight: a scrolling list then brings the focused row into sight. The mouse never
+  // sets it, so the wheel's scrolling stays where the player left it.
   bool reveal_focus = false;
+  // The scrolling list as the last frame that drew one showed it; absent before.
+  std::optional<ListSight> list_sight;
   std::optional<uint64_t> pending_delete;
   NameEditor name_editor;
-  // UPDATES: the release notes as wrapped for their scrolling area, and how far the direct-boot
-  // card ended below the status card when the page was last drawn (0 before).
+  // UPDATES: the release notes as wrapped for their scrolling area and that area as last
+  // drawn; how far the direct-boot card ended below the status card when the page was last
+  // drawn, and the help card below the direct-boot card (0 before).
   WrappedText release_notes;
+  NotesView notes_view;
   float cards_below_status = 0;
+  float help_below_cards = 0;
 
   // How worker threads are started; tests put their own in.
   WorkerThreadStarter start_thread;

@@ -68,4 +68,16 @@ void draw_row(std::span<const RowItem> left, std::span<const RowItem> right_to_l
   ImGui::Dummy({width, height});
 }
 
+float row_spare_width(std::span<const RowItem> left, std::span<const RowItem> right_to_left) {
+  float spare = ImGui::GetContentRegionAvail().x;
+  for (const RowItem& item : left)
+    spare -= item.size.x;
+  for (const RowItem& item : right_to_left)
+    spare -= item.size.x;
+  // One spacing between neighbours, the last item on the left and the first on the right
+  // included.
+  const size_t count = left.size() + right_to_left.size();
+  return spare - static_cast<float>(count > 0 ? count - 1 : 0) * ImGui::GetStyle().ItemSpacing.x;
+}
+
 }  // namespace vellomar

@@ -29,4 +29,8 @@ struct RowItem {
 // row's height, with the usual spacing between neighbours.
 void draw_row(std::span<const RowItem> left, std::span<const RowItem> right_to_left);
 
+// The width that draw_row would leave free between its two groups of items, less the usual
+// spacing that keeps them apart; negative when they would overlap.
+float row_spare_width(std::span<const RowItem> left, std::span<const RowItem> right_to_left);
+
 }  // namespace vellomar

@@ -1,10 +1,12 @@
 #include "ui/navigation.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/gamepad_navigation.h"
 #include "ui/keyboard_navigation.h"
+#include "ui/notes_navigation.h"
 #include "ui/onscreen_keyboard.h"
 
 namespace vellomar {
@@ -124,7 +126,26 @@ void show_tab(LauncherApp& app, uint64_t index) {
   app.reveal_focus = true;
 }
 
+// Whether the player saw the focused row whole in the last frame; a page without a scrolling
+// list shows all its rows.
+bool focused_row_in_sight(const LauncherApp& app) {
+  const std::optional<ListSight>& sight = app.list_sight;
+  if (!sight || sight->tab != app.tab) return true;
+  return app.focus < 64 && ((sight->whole_rows >> app.focus) & 1) != 0;
+}
+
+// The actions that change the focused row: its value, or the slot it stands for.
+bool changes_focused_row(NavAction action) {
+  return action == NavAction::Left || action == NavAction::Right || action == NavAction::Select;
+}
+
 void apply_to_page(LauncherApp& app, NavAction action, FrameContext& frame) {
+  // Nothing changes out of sight: a focused row that is not wholly in view is brought into
+  // view first, and an action that would change it does only that (the next one acts).
+  if (!focused_row_in_sight(app)) {
+    app.reveal_focus = true;
+    if (changes_focused_row(action)) return;
+  }
   const uint64_t rows = page_row_count(app.tab);
   const uint64_t tab = static_cast<uint64_t>(app.tab);
   switch (action) {
@@ -183,7 +204,8 @@ uint64_t page_row_count(Tab tab) {
 NavActions gather_navigation_actions(LauncherApp& app, FrameContext& frame) {
   NavActions actions;
   if (app.gamepad.context) {
-    actions = gather_gamepad_actions(app.gamepad, frame.gamepad_events, app.monotonic_clock());
+    actions = gather_gamepad_actions(app.gamepad, frame.gamepad_events, app.monotonic_clock(),
+                                     held_repeat_interval(app));
   }
   NavActions keys = keyboard_actions(frame.key_presses, app.name_editor.open);
   actions.insert(actions.end(), keys.begin(), keys.end());
@@ -195,7 +217,7 @@ void apply_navigation_action(LauncherApp& app, NavAction action, FrameContext& f
     apply_to_delete_confirmation(app, action);
   } else if (app.name_editor.open) {
     apply_to_on_screen_keyboard(app, action);
-  } else {
+  } else if (!apply_to_notes_stop(app, action)) {
     apply_to_page(app, action, frame);
   }
 }

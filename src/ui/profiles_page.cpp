@@ -3,12 +3,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
+#include "ui/list_sight.h"
 #include "ui/play_summary.h"
 #include "ui/row_items.h"
 #include "ui/widgets.h"
@@ -36,12 +38,17 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
   std::string save = slot.has_save
                          ? slot.label + " (" + std::to_string(slot.save_size / 1024) + " KB)"
                          : slot.label;
+  std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
+  // The name takes what room the rest of the row leaves (even the smallest window leaves room
+  // for a few letters), cut with "...": a long name would otherwise run under the save's label
+  // and the buttons.
   RowItem left[] = {
       label_item(heading, 15, active ? 0xff8a1c : 0xffffff),
-      after_space(label_item(driver_name(&slot), 15, 0x38bdf8), 10),
+      after_space(label_item("", 15, 0x38bdf8), 10),  // the name, once its room is known
       after_space(label_item(save, kBodyTextSize, 0x9baac3), 10),
   };
-  std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
+  const float room = std::max(row_spare_width(left, buttons), 0.0f);
+  left[1] = after_space(ellipsis_item(driver_name(&slot), 15, 0x38bdf8, room), 10);
   draw_row(left, buttons);
   if (clicked[0]) requests.use = slot.number;
   if (clicked[1]) requests.rename = slot.number;
@@ -49,15 +56,14 @@ void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests
   if (clicked[3]) requests.remove = slot.number;
 }
 
-// `reveal`: the focus has just moved by gamepad or keyboard and its card is to be seen.
 void draw_slot_list(uint64_t active_slot, const std::vector<ProfileSlot>& slots, uint64_t focus,
-                    bool reveal, SlotRequests& requests) {
+                    ListRows& rows, SlotRequests& requests) {
   for (size_t i = 0; i < slots.size(); ++i) {
     const ProfileSlot& slot = slots[i];
     ImGui::PushID(static_cast<int>(i));
     card_frame("##slot_card", focus == i,
                [&] { draw_slot_card(slot, slot.number == active_slot, requests); });
-    if (reveal && focus == i) scroll_last_item_into_view();
+    list_row_drawn(rows, focus == i);
     ImGui::PopID();
     add_space(5);
   }
@@ -85,7 +91,9 @@ void LauncherApp::draw_profiles_page() {
 
   SlotRequests requests;
   ImGui::BeginChild("##slot_list", {0, 0}, false);
-  draw_slot_list(game_config.save_slot, slots, focus, reveal_focus, requests);
+  ListRows rows = begin_list_rows(*this, Tab::PROFILES);
+  draw_slot_list(game_config.save_slot, slots, focus, rows, requests);
+  list_sight = end_list_rows(rows);
   ImGui::EndChild();
   apply_slot_requests(requests);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ui/ellipsis_label.h"
 #include "ui/widgets.h"
 
 namespace vellomar {
@@ -9,6 +10,13 @@ namespace vellomar {
 RowItem label_item(std::string text, float size, uint32_t colour) {
   ImVec2 extent = text_extent(text, size);
   return {extent, [text = std::move(text), size, colour] { colored_label(text, size, colour); }};
+}
+
+RowItem ellipsis_item(std::string text, float size, uint32_t colour, float width) {
+  ImVec2 extent = text_extent(ellipsis_text(text, size, width), size);
+  return {extent, [text = std::move(text), size, colour, width] {
+            ellipsis_label(text, size, colour, width);
+          }};
 }
 
 RowItem after_space(RowItem item, float points) {

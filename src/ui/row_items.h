@@ -11,6 +11,8 @@ namespace vellomar {
 
 // A label in a font size (points) and colour (0xRRGGBB).
 RowItem label_item(std::string text, float size, uint32_t colour);
+// A label cut with "..." to at most `width`, its whole text in a tooltip (see ellipsis_label).
+RowItem ellipsis_item(std::string text, float size, uint32_t colour, float width);
 // The item with `points` of extra room before it, on top of the usual spacing.
 RowItem after_space(RowItem item, float points);
 // A standard button; `clicked` is set when it was clicked in this frame.

@@ -7,6 +7,7 @@
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
+#include "ui/list_sight.h"
 #include "ui/setting_rows.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -55,7 +56,8 @@ void draw_value_stepper(uint64_t row, const std::string& value, uint64_t& focus,
                    }});
 }
 
-void draw_settings_row(LauncherApp& app, uint64_t row, std::optional<StepRequest>& request) {
+void draw_settings_row(LauncherApp& app, uint64_t row, std::optional<StepRequest>& request,
+                       ListRows& rows) {
   const std::string label(setting_label(row));
   const std::string value = setting_value_text(app.game_config, row);
   ImGui::PushID(static_cast<int>(row));
@@ -66,16 +68,19 @@ void draw_settings_row(LauncherApp& app, uint64_t row, std::optional<StepRequest
     draw_value_stepper(row, value, app.focus, request, stepper);
     draw_row({&label_item, 1}, stepper);
   });
-  if (app.reveal_focus && app.focus == row) scroll_last_item_into_view();
+  list_row_drawn(rows, app.focus == row);
   ImGui::PopID();
 }
 
 void draw_settings_list(LauncherApp& app, std::optional<StepRequest>& request) {
+  static_assert(kSettingRowCount <= kMaxListRows);
   ImGui::BeginChild("settings_list");
+  ListRows rows = begin_list_rows(app, Tab::SETTINGS);
   for (uint64_t row = 0; row < kSettingRowCount; ++row) {
-    draw_settings_row(app, row, request);
+    draw_settings_row(app, row, request, rows);
     add_space(4);
   }
+  app.list_sight = end_list_rows(rows);
   ImGui::EndChild();
 }
 

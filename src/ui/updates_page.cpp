@@ -2,8 +2,10 @@
 // card on the launch options the program accepts.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "config/build_settings.h"
@@ -20,41 +22,84 @@ namespace {
 constexpr uint32_t kOrange = 0xff8a1c;
 constexpr uint32_t kValueBlue = 0x38bdf8;
 constexpr uint32_t kNotesColour = 0xbec8dc;
+constexpr uint32_t kFocusOutline = 0xff8a1c;  // a focused card's
 // The notes' scrolling area is never lower than this, however small the window.
 constexpr float kMinimumNoteLines = 4;
+// Its scroll bar is wide enough to take with the mouse, and its grab never shorter than three
+// lines, however long the notes.
+constexpr float kNotesScrollbarWidth = 18;
+constexpr float kNotesGrabLines = 3;
 
 // Draws only the lines in sight, all of one height, in an area `height` high that the wheel
-// scrolls.
-void draw_notes_area(const std::string& notes, const WrappedText& wrapped, float height) {
+// and navigation scroll; notes the area's state for navigation.
+void draw_notes_area(LauncherApp& app, const std::string& notes, float height) {
+  NotesView& view = app.notes_view;
+  const float line_height = ImGui::GetTextLineHeight();
+  const float lines = static_cast<float>(app.release_notes.lines.size());
+  // Stated rather than measured from the lines drawn, which rounds differently near the end.
+  ImGui::SetNextWindowContentSize({0, lines * line_height});
+  // Notes read to their end stay there when the area changes height (it gives up room while
+  // the direct-boot box has the focus), so their last line stays in sight. The same notes
+  // had the same extent, which Dear ImGui rounds down to a whole point.
+  const bool were_at_end = view.height > 0 && view.offset >= view.max_offset - 0.5f &&
+                           std::abs(view.max_offset + view.height - lines * line_height) < 1;
+  if (!view.scroll_to && were_at_end && height != view.height) view.scroll_to = lines * line_height;
+  if (view.scroll_to) ImGui::SetNextWindowScroll({-1, *view.scroll_to});
+  view.scroll_to.reset();
+  // Both are read while the area begins, where its scroll bar is drawn and dragged.
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kNotesScrollbarWidth);
+  // The grab's smoothed edge takes half a point at either end.
+  ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, std::ceil(kNotesGrabLines * line_height) + 1);
   ImGui::BeginChild("release_notes", {0, height}, false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-  // Lines as close as in one wrapped text.
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+  ImGui::PopStyleVar(2);
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(wrapped.lines.size()), ImGui::GetTextLineHeight());
+  clipper.Begin(static_cast<int>(app.release_notes.lines.size()), line_height);
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-      const WrappedText::Line& line = wrapped.lines[static_cast<size_t>(i)];
+      // Each line where a wrapped text would put it, one line height (not rounded, as the
+      // layout rounds the advance after an item) below the one before: the scrolling counts
+      // in these heights.
+      ImGui::SetCursorPosY(static_cast<float>(i) * line_height);
+      const WrappedText::Line& line = app.release_notes.lines[static_cast<size_t>(i)];
       ImGui::TextUnformatted(notes.data() + line.begin, notes.data() + line.end);
     }
   }
-  ImGui::PopStyleVar();
+  view.offset = ImGui::GetScrollY();
+  view.max_offset = ImGui::GetScrollMaxY();
+  view.height = ImGui::GetWindowHeight();
+  view.line_height = line_height;
   ImGui::EndChild();
+  if (app.focus == kNotesStop) {
+    // The outline of a focused card, in the status card's margin around the area.
+    const ImVec2 gap{4, 4};
+    ImGui::GetWindowDrawList()->AddRect(
+        {ImGui::GetItemRectMin().x - gap.x, ImGui::GetItemRectMin().y - gap.y},
+        {ImGui::GetItemRectMax().x + gap.x, ImGui::GetItemRectMax().y + gap.y}, rgb(kFocusOutline),
+        8, 0, 2);
+  }
 }
 
-// The notes whole when they leave room for the cards below the status card (`room` high);
-// longer ones in a scrolling area of that height.
+// The notes whole when they leave room for what must stay in the window below the status
+// card; longer ones in a scrolling area of whole lines that fills that room. `room` leaves
+// room for the three cards; with the focus on the direct-boot box the help card below it
+// must fit too. Notes that do not fit `room` become a focus stop.
 void draw_release_notes(LauncherApp& app, const std::string& notes, float room) {
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(kNotesColour));
   // Wrapped at the width the area leaves beside its scroll bar, so the lines stay put.
-  const float width = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
+  const float width = ImGui::GetContentRegionAvail().x - kNotesScrollbarWidth;
   wrap_text(app.release_notes, *ImGui::GetFont(), notes, width);
   const float line_height = ImGui::GetTextLineHeight();
-  if (static_cast<float>(app.release_notes.lines.size()) * line_height <= room) {
+  const float height = static_cast<float>(app.release_notes.lines.size()) * line_height;
+  app.notes_view.is_stop = height > room;
+  const float shown_room = app.focus == 2 ? room - app.help_below_cards : room;
+  if (height <= shown_room) {
     ImGui::PushTextWrapPos(0.0f);  // wrap at the card's inner edge
     ImGui::TextUnformatted(notes.c_str());
     ImGui::PopTextWrapPos();
   } else {
-    draw_notes_area(notes, app.release_notes, std::max(room, kMinimumNoteLines * line_height));
+    const float lines = std::max(std::floor(shown_room / line_height), kMinimumNoteLines);
+    // Up to the next whole point: Dear ImGui cuts an area's height down to one.
+    draw_notes_area(app, notes, std::ceil(lines * line_height));
   }
   ImGui::PopStyleColor();
 }
@@ -150,20 +195,34 @@ void LauncherApp::draw_updates_page() {
   // The page's lower edge inside its margin, just above the footer, moved with the page when
   // the wheel scrolls it (as it may when the help card lies below the footer).
   const float page_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowContentRegionMax().y;
+  notes_view.is_stop = false;
   draw_update_status(*this, page_bottom);
+  // Notes that now fit, or are gone, leave their stop to Check Now.
+  if (focus == kNotesStop && !notes_view.is_stop) focus = 0;
+  // When the keys move the focus, the page scrolls (if it has to) to show what has it: the
+  // notes from the page's top, a row's card, the direct-boot card with the help card below.
+  if (reveal_focus && focus == kNotesStop) ImGui::SetScrollY(0);
+  auto reveal_row = [&](uint64_t row) {
+    if (reveal_focus && focus == row) scroll_last_item_into_view();
+  };
   const float status_bottom = ImGui::GetItemRectMax().y;
   add_space(10);
   bool check = false;
   bool install = false;
   draw_check_card(*this, check);
+  reveal_row(0);
   add_space(6);
   draw_install_card(*this, install);
+  reveal_row(1);
   add_space(6);
   draw_skip_launcher_card(*this);
   // Independent of the notes, so the notes' room settles after the first frame.
-  cards_below_status = ImGui::GetItemRectMax().y - status_bottom;
+  const float cards_bottom = ImGui::GetItemRectMax().y;
+  cards_below_status = cards_bottom - status_bottom;
   add_space(12);
   draw_launch_options_help();
+  help_below_cards = ImGui::GetItemRectMax().y - cards_bottom;
+  reveal_row(2);
   // Both starts do nothing while a job runs.
   if (check) start_update_check();
   if (install) start_update();

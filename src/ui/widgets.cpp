@@ -96,8 +96,11 @@ bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t 
   return clicked;
 }
 
-void scroll_last_item_into_view() {
-  ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
+float scroll_last_item_into_view() {
+  const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return ImGui::ScrollToRectEx(ImGui::GetCurrentWindow(), item,
+                               ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent)
+      .y;
 }
 
 }  // namespace vellomar

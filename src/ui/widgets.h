@@ -41,7 +41,8 @@ bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t 
                     float rounding, ImVec2 min_size);
 
 // Scrolls the window holding the last item (from the next frame on) just far enough to show
-// that item whole; the windows around it stay where they are.
-void scroll_last_item_into_view();
+// that item whole; the windows around it stay where they are. Gives how far down the window
+// will scroll (negative: up).
+float scroll_last_item_into_view();
 
 }  // namespace vellomar

@@ -5,7 +5,6 @@
 #include <imgui_internal.h>
 
 #include <string>
-#include <vector>
 
 #include "ui/dialog_shadow.h"
 #include "ui/fonts.h"
@@ -102,10 +101,9 @@ void LauncherApp::draw_window(FrameContext& frame) {
     draw_page(frame);
   ImGui::End();
 
-  std::vector<ImGuiWindow*> dialogs;
   if (name_editor.open) {
     std::optional<std::string> clicked_key;
-    dialogs.push_back(
+    draw_dialog_shadow(
         show_dialog("EDIT LICENSE NAME (SLOT " + std::to_string(name_editor.slot) + ")",
                     [&] { draw_keyboard(clicked_key); }));
     // A key clicked with the mouse acts once the window is drawn.
@@ -115,7 +113,7 @@ void LauncherApp::draw_window(FrameContext& frame) {
     bool remove = false;
     bool cancel = false;
     uint64_t number = *pending_delete;
-    dialogs.push_back(
+    draw_dialog_shadow(
         show_dialog("CONFIRM DELETE SAVE", [&] { draw_delete_dialog(number, &remove, &cancel); }));
     if (remove) {
       confirm_delete();
@@ -123,7 +121,6 @@ void LauncherApp::draw_window(FrameContext& frame) {
       pending_delete.reset();
     }
   }
-  draw_dialog_shadows(dialogs);
 }
 
 }  // namespace vellomar

@@ -99,11 +99,13 @@ bool is_update_own_path(const std::filesystem::path& relative) {
                                          kRuntimeStateFileName);
 }
 
+bool is_skipped_path(const std::filesystem::path& relative) {
+  return is_player_data_path(relative) || is_update_own_path(relative);
+}
+
 std::optional<std::filesystem::path> extracted_path(std::string_view entry_name) {
   std::optional<std::filesystem::path> relative = safe_relative_path(entry_name);
-  if (!relative || is_player_data_path(*relative) || is_update_own_path(*relative)) {
-    return std::nullopt;
-  }
+  if (!relative || is_skipped_path(*relative)) return std::nullopt;
   return relative;
 }
 

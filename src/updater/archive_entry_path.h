@@ -39,8 +39,12 @@ bool is_player_data_path(const std::filesystem::path& relative);
 // the runtime record (which the record's writing deletes once the record is in place).
 bool is_update_own_path(const std::filesystem::path& relative);
 
+// True when the relative path is the player's data or the update's own: an entry there is
+// skipped.
+bool is_skipped_path(const std::filesystem::path& relative);
+
 // The entry's path relative to the game folder when the entry is to be extracted: none when
-// safe_relative_path refuses its name or the path is the player's data or the update's own.
+// safe_relative_path refuses its name or the path is skipped.
 std::optional<std::filesystem::path> extracted_path(std::string_view entry_name);
 
 // True when the stored name marks a directory entry.

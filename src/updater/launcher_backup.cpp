@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/temporary_names.h"
 
 namespace vellomar {
 
@@ -16,6 +17,8 @@ void remove_stale_backup() {
   if (!executable) return;
   std::filesystem::path backup = launcher_backup_path(*executable);
   if (platform::path_exists(backup)) (void)platform::remove_file(backup);
+  // A self-update killed while it linked the backup leaves it under a fresh name.
+  platform::remove_leftover_temporaries(backup);
 }
 
 }  // namespace vellomar

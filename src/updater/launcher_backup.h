@@ -8,8 +8,9 @@ namespace vellomar {
 // "old.exe" (launcher.exe -> launcher.old.exe; a name without extension gets it added).
 std::filesystem::path launcher_backup_path(const std::filesystem::path& executable);
 
-// Deletes the backup a finished self-update left beside the running executable. Every
-// failure is ignored: there may be no backup, or no way to find the executable.
+// Deletes the backup a finished self-update left beside the running executable, and the
+// backup links an interrupted one left under temporary names. Every failure is ignored: there
+// may be no backup, or no way to find the executable.
 void remove_stale_backup();
 
 }  // namespace vellomar

@@ -28,16 +28,17 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
     return fail(downloaded.error());
   }
 
+  // Its bytes on disk before it takes the executable's name: a power cut after the rename must
+  // not leave an empty launcher there. Flushed before it gets the executable's mode, which may
+  // forbid its owner to read it (and the flush opens it for reading).
+  if (Result<void> flushed = platform::flush_file(*new_build); !flushed) {
+    return fail("Failed preparing updated launcher: " + flushed.error());
+  }
   // The download is a plain data file; swapped in as it is, the launcher could not be started
   // again. Nothing has been moved yet if this fails.
   if (Result<void> permitted = platform::copy_permission_bits(*executable, *new_build);
       !permitted) {
     return fail("Failed preparing updated launcher: " + permitted.error());
-  }
-  // Its bytes on disk before it takes the executable's name: a power cut after the rename must
-  // not leave an empty launcher there.
-  if (Result<void> flushed = platform::flush_file(*new_build); !flushed) {
-    return fail("Failed preparing updated launcher: " + flushed.error());
   }
   if (Result<void> swapped = swap_launcher_executable(*new_build, *executable); !swapped) {
     return fail(swapped.error());

@@ -1,10 +1,36 @@
 #include "updater/launcher_swap.h"
 
+#include <random>
+
 #include "platform/durable_storage.h"
 #include "platform/files.h"
+#include "platform/hard_links.h"
+#include "platform/target_platform.h"
+#include "platform/temporary_names.h"
 #include "updater/launcher_backup.h"
 
 namespace vellomar {
+namespace {
+
+// Gives the running build its backup name as a second link, so that its own name keeps it
+// until the new build replaces it in one rename. The link is made under a fresh temporary name
+// and renamed over the backup's, so a leftover backup never stands in the way. False when that
+// cannot be done: the caller then moves the build aside instead. Windows cannot replace a
+// running executable in one move, so there the build is always moved.
+bool link_backup(const std::filesystem::path& executable, const std::filesystem::path& backup) {
+  if (platform::kTargetPlatform == platform::TargetPlatform::Windows) return false;
+  // A random name: the links that killed updates left (removed at the next start) have others.
+  thread_local std::mt19937_64 random_names{std::random_device{}()};
+  std::filesystem::path linked = platform::temporary_path_for(backup, random_names());
+  if (!platform::create_hard_link(executable, linked)) return false;
+  if (!platform::rename_replace(linked, backup)) {
+    (void)platform::remove_file(linked);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Result<std::filesystem::path> new_launcher_build_path(const std::filesystem::path& executable) {
   std::filesystem::path folder = executable.parent_path();
@@ -18,11 +44,19 @@ Result<void> swap_launcher_executable(const std::filesystem::path& new_build,
   // A backup left by an earlier update may be read-only or otherwise in the way.
   (void)platform::remove_file(backup);
 
-  if (Result<void> staged = platform::rename_replace(executable, backup); !staged) {
-    return fail("Failed staging running launcher backup: " + staged.error());
+  bool linked = link_backup(executable, backup);
+  if (!linked) {
+    if (Result<void> staged = platform::rename_replace(executable, backup); !staged) {
+      return fail("Failed staging running launcher backup: " + staged.error());
+    }
   }
   if (Result<void> installed = platform::rename_replace(new_build, executable); !installed) {
-    (void)platform::rename_replace(backup, executable);
+    // A linked backup never left the executable's name; a moved one goes back there.
+    if (linked) {
+      (void)platform::remove_file(backup);
+    } else {
+      (void)platform::rename_replace(backup, executable);
+    }
     return fail("Failed installing updated launcher: " + installed.error());
   }
   if (Result<void> flushed = platform::flush_folder(executable.parent_path()); !flushed) {

@@ -17,10 +17,12 @@
 #include "platform/utf8_path.h"
 #include "platform/zip_reader.h"
 #include "updater/archive_entry_path.h"
+#include "updater/entry_name_on_disk.h"
 #include "updater/entry_places.h"
 #include "updater/progress_texts.h"
 #include "updater/staging_names.h"
 #include "updater/staging_writers.h"
+#include "updater/written_file_systems.h"
 
 namespace vellomar {
 namespace {
@@ -89,6 +91,7 @@ Result<void> replace_target(const std::filesystem::path& staging,
 // they count only once every earlier entry is through.
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
                                          const std::filesystem::path& game_dir,
+                                         EntryNamesOnDisk& names_on_disk,
                                          const StagingNames& staging_names) {
   auto entry = std::make_unique<PlannedEntry>();
   // Only what the directory tells: reading the entry's header here as well would send the
@@ -102,9 +105,10 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     entry->error = name.error();
     return entry;
   }
-  // Skipped entries send no report but keep their place in the count.
+  // Skipped entries send no report but keep their place in the count. What an entry would
+  // replace or enter is judged by its name on disk too: an alias reaches the same file.
   std::optional<std::filesystem::path> relative = extracted_path(*name);
-  if (!relative) return entry;
+  if (!relative || is_skipped_path(names_on_disk.relative_path(*relative))) return entry;
   entry->target = game_dir / *relative;
   entry->kind = names_directory(*name) ? PlannedEntry::Kind::kFolder : PlannedEntry::Kind::kFile;
   if (entry->kind == PlannedEntry::Kind::kFolder) {
@@ -129,10 +133,12 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
 class Extraction {
  public:
   Extraction(platform::ZipArchive& archive, const std::filesystem::path& game_dir,
-             ProgressSink& sink, unsigned workers)
+             ProgressSink& sink, unsigned workers, WrittenFileSystems& written)
       : archive_(archive),
         game_dir_(game_dir),
         sink_(sink),
+        written_(written),
+        names_on_disk_(game_dir),
         count_(archive.entry_count()),
         staging_names_(archive),
         writers_(archive, workers),
@@ -165,7 +171,7 @@ class Extraction {
     while (planned_ < count_ && ahead_.size() < most_ahead_ && !failure_ahead_) {
       std::unique_ptr<PlannedEntry> entry =
           held_back_ ? std::move(held_back_)
-                     : plan_entry(archive_, planned_, game_dir_, staging_names_);
+                     : plan_entry(archive_, planned_, game_dir_, names_on_disk_, staging_names_);
       if (in_use_.clash(entry->places)) {
         held_back_ = std::move(entry);
         return;
@@ -183,9 +189,11 @@ class Extraction {
     if (!entry.error && entry.kind != PlannedEntry::Kind::kSkipped) {
       std::filesystem::path folder =
           entry.kind == PlannedEntry::Kind::kFile ? entry.target.parent_path() : entry.target;
-      if (Result<void> made = platform::create_folders(folder, entry.created_folders); !made) {
-        entry.error = made.error();
-      }
+      Result<void> made = platform::create_folders(folder, entry.created_folders);
+      // The folders made below the first new one are on its file system.
+      if (made && entry.created_folders.count > 0)
+        made = written_.add(entry.created_folders.holder);
+      if (!made) entry.error = made.error();
     }
     if (entry.error) {
       failure_ahead_ = true;
@@ -209,7 +217,9 @@ class Extraction {
       case PlannedEntry::Kind::kFile:
         writers_.wait(entry.job);
         if (!entry.job.outcome) return entry.job.outcome;
-        return replace_target(entry.job.staging, entry.target);
+        if (Result<void> replaced = replace_target(entry.job.staging, entry.target); !replaced)
+          return replaced;
+        return written_.add(entry.target.parent_path());
     }
     return {};
   }
@@ -230,6 +240,8 @@ class Extraction {
   platform::ZipArchive& archive_;
   const std::filesystem::path& game_dir_;
   ProgressSink& sink_;
+  WrittenFileSystems& written_;
+  EntryNamesOnDisk names_on_disk_;
   const uint64_t count_;
   std::deque<std::unique_ptr<PlannedEntry>> ahead_;  // planned, in archive order
   std::unique_ptr<PlannedEntry> held_back_;          // planned, waiting for a clash to clear
@@ -248,6 +260,9 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
                                      std::optional<unsigned> workers) {
   sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
+  // The game folder loses the archive at the end, and may hold folders of other file systems.
+  WrittenFileSystems written;
+  if (Result<void> noted = written.add(game_dir); !noted) return noted;
   {
     // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
@@ -257,12 +272,13 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
     if (Result<void> fits = check_records_fit_the_file(*archive); !fits) {
       return fail("Invalid zip: " + fits.error());
     }
-    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers));
+    Extraction extraction(*archive, game_dir, sink, worker_count(archive->entry_count(), workers),
+                          written);
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 
   (void)platform::remove_file(archive_path);
-  return {};
+  return written.flush();
 }
 
 }  // namespace vellomar

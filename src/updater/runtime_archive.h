@@ -11,16 +11,19 @@ namespace vellomar {
 // Extracts a runtime archive over the game folder and deletes the archive once every entry is
 // through. Entries whose names would leave the folder are skipped, and so are the player's data
 // (mods, saves, config.ini, launcher.json) and entries named like the downloaded archive, its
-// partial download or a temporary file of the runtime record. An entry whose path in the game
-// folder is longer than the system takes fails with an error that names it; any number of new
-// folders is made otherwise. An archive whose directory records point at shared compressed data
-// (their compressed sizes add up to more than the archive file) is refused before anything is
-// written, and an entry that unpacks to more than its record says fails as soon as it passes
-// that size. Each file goes to a "new.tmp" file first (see StagingNames for the name, which
-// no file of the archive takes) and replaces its target only after its bytes and checksum were
-// read cleanly, so a failure never leaves a half-written file under a target's name, nor a
-// "new.tmp" file behind; its bytes are flushed to disk before that rename
-// (the caller flushes the renames). A file that replaces another keeps that one's
+// partial download or a temporary file of the runtime record, also by the short alias (a
+// Windows 8.3 name) of such a file or folder that is there already. An entry whose path in
+// the game folder is longer than the system takes fails with an error that names it; any
+// number of new folders is made otherwise. An archive whose directory records point at shared
+// compressed data (their compressed sizes add up to more than the archive file) is refused
+// before anything is written, and an entry that unpacks to more than its record says fails as
+// soon as it passes that size. Each file goes to a "new.tmp" file first (see StagingNames for
+// the name, which no file of the archive takes) and replaces its target only after its bytes
+// and checksum were read cleanly, so a failure never leaves a half-written file under a
+// target's name, nor a "new.tmp" file behind; its bytes are flushed to disk before that rename,
+// and success comes only once the renames and new folders are on disk too: each file system
+// they went to (a folder of the game folder may be a link or a mount onto another one) is
+// flushed once at the end. A file that replaces another keeps that one's
 // permission bits (an executable stays executable); a new file takes the read, write and
 // execute bits the archive recorded when it was made on Unix, less the process's file-creation
 // mask.

@@ -1,7 +1,6 @@
 #include "updater/runtime_install.h"
 
 #include "platform/clock.h"
-#include "platform/durable_storage.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "updater/artifact_download.h"
@@ -27,12 +26,11 @@ Result<void> install_runtime_update(const ArtifactInfo& artifact,
     return downloaded;
   }
 
+  // Once extracted, every file, rename and new folder is on disk. Only then may the record
+  // vouch for them: a power cut before leaves the previous record, and the next run installs
+  // again.
   Result<void> extracted = extract_runtime_archive(archive, game_dir, sink);
   if (!extracted) return extracted;
-  // Every file was on disk before its rename; the renames and new folders are, after this. Only
-  // then may the record vouch for them: a power cut before leaves the previous record, and
-  // the next run installs again.
-  if (Result<void> flushed = platform::flush_file_system(game_dir); !flushed) return flushed;
 
   if (Result<void> recorded = write_runtime_state(game_dir, artifact); !recorded) return recorded;
 

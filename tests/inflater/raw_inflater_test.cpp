@@ -7,8 +7,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellomar::platform {
@@ -81,6 +84,58 @@ Outcome inflate_in_pieces(const std::string& input, size_t in_piece, size_t out_
     // No progress and nothing more to offer: the stream stops short.
     if (step->consumed == 0 && step->produced == 0 && position == input.size()) return outcome;
   }
+}
+
+// Deflate bits in stream order, for hand-made blocks: numbers least significant bit first,
+// Huffman codes first bit first (written as "110").
+class Bits {
+ public:
+  Bits& number(unsigned value, int count) {
+    for (int i = 0; i < count; ++i)
+      push((value >> i) & 1);
+    return *this;
+  }
+  Bits& code(std::string_view code) {
+    for (char bit : code)
+      push(bit == '1');
+    return *this;
+  }
+  Bits& repeat(std::string_view code, int times) {
+    for (int i = 0; i < times; ++i)
+      this->code(code);
+    return *this;
+  }
+  // The cases below end on a byte boundary: the bits they cut off are not there at all.
+  std::string bytes() const {
+    EXPECT_EQ(count_ % 8, 0u) << "the stream must end on a whole byte";
+    return bytes_;
+  }
+
+ private:
+  void push(bool bit) {
+    if (count_ % 8 == 0) bytes_.push_back('\0');
+    if (bit) bytes_.back() = static_cast<char>(bytes_.back() | (1 << (count_ % 8)));
+    ++count_;
+  }
+  std::string bytes_;
+  size_t count_ = 0;
+};
+
+// The header of a last block with dynamic codes: 257 + `hlit` literal/length codes, 1 + `hdist`
+// distance codes, and the code-lengths code's lengths in the order the format stores them.
+Bits dynamic_header(unsigned hlit, unsigned hdist, std::initializer_list<unsigned> code_lengths) {
+  Bits bits;
+  bits.number(1, 1).number(2, 2).number(hlit, 5).number(hdist, 5);
+  bits.number(static_cast<unsigned>(code_lengths.size() - 4), 4);
+  for (unsigned length : code_lengths)
+    bits.number(length, 3);
+  return bits;
+}
+
+std::string read_sample(const std::string& name) {
+  std::ifstream file(std::string(VELLOMAR_INFLATER_SAMPLES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file) << name;
+  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 TEST(RawInflater, IsTheLibraryThisProgramWasBuiltFor) {
@@ -177,6 +232,107 @@ TEST(RawInflater, AnOverSubscribedCodeIsCorruptToBothAndAnIncompleteOneToZlib) {
     EXPECT_EQ(outcome.finished, expected.empty());
     if (expected.empty()) {
       EXPECT_EQ(outcome.bytes, "AAAAAAAAAA");
+    }
+  }
+}
+
+TEST(RawInflater, AnIncompleteLiteralOrDistanceCodeIsDecodedByIsalAndRefusedByZlib) {
+  // Found by fuzzing one library against the other. ISA-L's bytes are those a decoder that
+  // accepts incomplete codes gives; the stream's last block ends before its last bytes.
+  struct Sample {
+    const char* name;
+    std::string bytes;
+    size_t after_header;  // a length that holds the block's header and part of its codes
+  };
+  const Sample samples[] = {
+      {"incomplete-literal-length-code.deflate", std::string("\xaf\x2c\xc7\xbe\x21\x56\xcc", 7),
+       62},
+      {"incomplete-distance-code.deflate",
+       std::string("\x77\xc9The quick brox\xf9\x6f\xed <AE89\x1e n", 28), 80},
+  };
+  const bool isal = inflater_library() == "ISA-L";
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const std::string stream = read_sample(sample.name);
+    ASSERT_FALSE(stream.empty());
+    for (size_t piece : {size_t{1}, size_t{7}, stream.size()}) {
+      Outcome whole = inflate_in_pieces(stream, piece, 4096);
+      EXPECT_EQ(whole.error, isal ? "" : "corrupt deflate stream") << piece << " at a time";
+      EXPECT_EQ(whole.finished, isal);
+      if (isal) {
+        EXPECT_EQ(whole.bytes, sample.bytes);
+      }
+    }
+    // Cut short, the stream is incomplete to ISA-L, which sees no fault in it, and still
+    // corrupt to zlib, which refuses the code.
+    Outcome cut = inflate_in_pieces(stream.substr(0, sample.after_header), 4096, 4096);
+    EXPECT_EQ(cut.error, isal ? "incomplete deflate stream" : "corrupt deflate stream");
+  }
+}
+
+TEST(RawInflater, ABlockCutShortIsCorruptOnceItsBitsShowAFaultWithEitherLibrary) {
+  // Each stream ends on a byte boundary inside a dynamic block's header or just after its first
+  // codes. ISA-L reports these faults as soon as the bits that show them are in; zlib would
+  // read on first, and run out of input.
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char* error;
+  };
+  // Code-lengths code: 0 is "0", 18 (a run of 11 to 138 zeros) is "1". Three zero lengths and
+  // a run of 138; a last run of 115 stops just before the end-of-block code's length (256), one
+  // of 116 passes it.
+  const Bits zeros_to_256 =
+      dynamic_header(0, 0, {0, 0, 1, 1}).repeat("0", 3).code("1").number(127, 7).code("1");
+  const Case cases[] = {
+      {"a repeat of the previous length before any length",
+       // 16 is "110", 17 "111", 18 "10", 0 "0"; nothing follows the repeat's code.
+       dynamic_header(0, 0, {3, 3, 2, 1}).code("110").bytes(), "corrupt deflate stream"},
+      {"a run of zeros past the last length, before its count",
+       // 18 is "0", 0 "10", 1 "11". 256 zero lengths, 1 for the end-of-block code, then a run
+       // of at least 11 zeros where one length is left.
+       dynamic_header(0, 0, {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2})
+           .repeat("10", 3)
+           .code("0")
+           .number(127, 7)
+           .code("0")
+           .number(104, 7)
+           .code("11")
+           .code("0")
+           .bytes(),
+       "corrupt deflate stream"},
+      {"no code for the end of the block, before the distance lengths",
+       Bits(zeros_to_256).number(105, 7).bytes(), "corrupt deflate stream"},
+      {"the same lengths cut before the end-of-block code's",
+       Bits(zeros_to_256).number(104, 7).bytes(), "incomplete deflate stream"},
+      {"a code-lengths code without codes", dynamic_header(0, 0, {0, 0, 0, 0}).number(0, 3).bytes(),
+       "corrupt deflate stream"},
+      {"a length in a block without distance codes",
+       // Code lengths 0, 1, 2 and 18 are "00", "01", "10", "11": 65 zeros, 1 for "A", 190
+       // zeros, 2 for the end of the block and 2 for length 3 (257), 0 for the one distance
+       // code. Then "AAAA" ("0" each) and length 3 ("11"), which needs a distance.
+       dynamic_header(1, 0, {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2})
+           .code("11")
+           .number(54, 7)
+           .code("01")
+           .code("11")
+           .number(127, 7)
+           .code("11")
+           .number(41, 7)
+           .code("10")
+           .code("10")
+           .code("00")
+           .repeat("0", 4)
+           .code("11")
+           .bytes(),
+       "corrupt deflate stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t piece : {size_t{1}, size_t{4096}}) {
+      Outcome outcome = inflate_in_pieces(c.stream, piece, 4096);
+      EXPECT_EQ(outcome.error, c.error) << piece << " at a time";
+      EXPECT_FALSE(outcome.finished);
     }
   }
 }

@@ -1,7 +1,9 @@
 // A runtime update killed at each of its renames in turn (strace stops the real executable as
 // it enters the chosen rename), over a game folder whose files are partly read-only: whatever
 // the moment, every game file is whole, old or new, a read-only one is still read-only, and the
-// next run installs the new release with the read-only files still read-only.
+// next run installs the new release with the read-only files still read-only. The launcher
+// replacing itself, killed at each of its links and renames in turn, always leaves a whole
+// launcher, old or new, under its name.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "main/update_scenario.h"
 #include "support/background_program.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -20,6 +23,8 @@ namespace {
 using testing::files_under;
 using testing::LauncherSetup;
 using testing::ProgramRun;
+using testing::read_text;
+using testing::release_manifest;
 using testing::run_program;
 using testing::runtime_state_text;
 using testing::TempDir;
@@ -29,6 +34,20 @@ using Files = std::map<std::string, std::string>;
 
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr const char* kRenames = "rename,renameat,renameat2";
+constexpr const char* kLinks = "link,linkat";
+
+// Runs `program`, killed as it enters the `count`-th call of one of `syscalls` (strace counts
+// each of them on its own); its exit status.
+int run_killed_at(const std::string& syscalls, int count, const std::filesystem::path& program,
+                  std::vector<std::string> args) {
+  args.insert(args.begin(), {"-f", "-o", "/dev/null", "-e", "trace=" + syscalls, "-e",
+                             "inject=" + syscalls + ":signal=SIGKILL:when=" + std::to_string(count),
+                             program.string()});
+  // The leak checker of a sanitized build cannot work under a tracer and would turn the run
+  // that gets past the last call into a failure.
+  return run_program(kStrace, args, {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}})
+      .exit_code;
+}
 
 Files release_files(int release) {
   std::string tag = "release " + std::to_string(release) + " of ";
@@ -64,16 +83,8 @@ class KilledAtEachRename : public ::testing::Test {
 
   // Runs --update-only, killed as it enters its `rename`-th rename; its exit status.
   int update_killed_at(int rename) const {
-    std::string inject =
-        std::string("inject=") + kRenames + ":signal=SIGKILL:when=" + std::to_string(rename);
-    ProgramRun run =
-        run_program(kStrace,
-                    {"-f", "-o", "/dev/null", "-e", std::string("trace=") + kRenames, "-e", inject,
-                     setup_.launcher.string(), "--game-dir", setup_.game.string(), "--update-only"},
-                    // The leak checker of a sanitized build cannot work under a tracer and would
-                    // turn the run that gets past the last rename into a failure.
-                    {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
-    return run.exit_code;
+    return run_killed_at(kRenames, rename, setup_.launcher,
+                         {"--game-dir", setup_.game.string(), "--update-only"});
   }
 
   // Every game file whole, old or (when `only_new`) new; the read-only ones still read-only.
@@ -121,6 +132,51 @@ TEST_F(KilledAtEachRename, LeavesReadOnlyFilesReadOnlyNowAndAfterTheNextRun) {
   }
   // The download, the four files and the record at least.
   EXPECT_GE(kills, 6);
+}
+
+TEST_F(KilledAtEachRename, LeavesAWholeLauncherUnderItsNameWhenItReplacesItself) {
+  const std::string new_build = "#!/bin/sh\nexit 0\n";
+  write_text(work_ / "new-launcher", new_build);
+  testing::TestServer builds(
+      testing::ServedRoutes{{.path = "/new-launcher", .body_file = work_ / "new-launcher"}});
+  testing::TestServer manifests(testing::ServedRoutes{
+      {.path = "/latest.json",
+       .body =
+           release_manifest({"2.0.0", release_->archive_url(), release_->digest},
+                            testing::ServedArtifact{"1.1.0", builds.url("/new-launcher"),
+                                                    testing::sha256sum(work_ / "new-launcher")})}});
+  const std::string old_build = read_text(setup_.launcher);
+
+  // The swap makes one link and three renames (the download's, the backup's, the new build's).
+  for (const auto& [syscalls, least_kills] : {std::pair{kLinks, 1}, std::pair{kRenames, 3}}) {
+    int kills = 0;
+    for (int call = 1;; ++call) {
+      SCOPED_TRACE("killed at call " + std::to_string(call) + " of " + syscalls);
+      std::filesystem::remove_all(setup_.bin);
+      testing::install_launcher_copy(setup_.bin);
+      setup_.use_manifest(manifests.url("/latest.json"));
+      int status = run_killed_at(syscalls, call, setup_.launcher,
+                                 {"--game-dir", setup_.game.string(), "--update-only"});
+      if (status == 0) break;  // past the last call: the update ran to its end
+      ASSERT_EQ(status, testing::kKilledStatus);
+      ASSERT_LT(call, 20) << "the update never ends";
+      ++kills;
+      ASSERT_TRUE(std::filesystem::exists(setup_.launcher)) << "no launcher under its name";
+      std::string found = read_text(setup_.launcher);
+      EXPECT_TRUE(found == old_build || found == new_build)
+          << "the launcher is neither the old build nor the new one (" << found.size() << " bytes)";
+
+      // The old build was killed, so it runs again and finishes the update: nothing of the
+      // killed one is left.
+      ProgramRun next = setup_.run({"--update-only"});
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+      EXPECT_EQ(read_text(setup_.launcher), new_build);
+      EXPECT_EQ(testing::names_in(setup_.bin),
+                (std::vector<std::string>{"launcher.json", "vellomar-launcher",
+                                          "vellomar-launcher.old.exe"}));
+    }
+    EXPECT_GE(kills, least_kills) << syscalls;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "main/update_scenario.h"
+#include "platform/durable_storage.h"
 #include "support/background_program.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -291,9 +292,65 @@ TEST_P(PowerCut, LeavesOldOrNewFilesAndARecordThatNeverRunsAhead) {
   }
 }
 
-// The launcher replacing itself on the same kind of disk: after a cut right after it ended,
-// and again seconds later, the executable's name holds a whole build, the old or the new one.
+// A folder of the game that is a link onto another file system (of the other type): the
+// renames there must be on disk before the record names the new release.
+TEST_P(PowerCut, FlushesAFolderOnAnotherFileSystemBeforeTheRecord) {
+  LoopFileSystem other(GetParam() == "xfs" ? "ext4" : "xfs", work_);
+  const std::filesystem::path data = other.path() / "data";
+  install_release_one();
+  std::filesystem::copy(game() / "data", data, std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(game() / "data");
+  std::filesystem::create_directory_symlink(data, game() / "data");
+  ::sync();
+
+  ASSERT_EQ(start_update().wait_for_exit(60s), std::optional<int>(0));
+  file_system_->cut_power();
+  other.cut_power();
+  file_system_->mount_again();
+  other.mount_again();
+
+  std::string record = testing::read_text(game() / ".vellomar-runtime.json");
+  EXPECT_NE(record.find("\"version\": \"2.0.0\""), std::string::npos) << record;
+  std::vector<std::string> old_files;
+  for (const auto& [name, contents] : release_files(2)) {
+    if (name.starts_with("data/") && testing::read_text(game() / name) != contents)
+      old_files.push_back(name);
+  }
+  EXPECT_TRUE(old_files.empty()) << old_files.size() << " files of the linked folder are not the "
+                                 << "new ones, such as " << old_files.front();
+}
+
+// Runs the launcher's update of itself under strace, which holds back the rename of the new
+// build onto the launcher's name (its third: the download's, the backup's, then this one) for
+// ten seconds, and cuts the power during the hold once everything before it is on disk.
+void cut_power_while_the_launcher_swap_waits(LoopFileSystem& disk,
+                                             const std::filesystem::path& launcher,
+                                             const std::filesystem::path& game) {
+  BackgroundProgram update("/usr/bin/strace",
+                           {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                            "inject=rename:delay_enter=10000000:when=3", launcher.string(),
+                            "--game-dir", game.string(), "--update-only"},
+                           {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
+  ASSERT_TRUE(update.wait_for_line(
+      [](std::string_view line) { return line.ends_with("90% Downloading launcher v1.1.0..."); },
+      60s))
+      << "the download did not end";
+  const std::filesystem::path folder = launcher.parent_path();
+  for (int wait = 0; !std::filesystem::exists(folder / "vellomar-launcher.old.exe"); ++wait) {
+    ASSERT_LT(wait, 3000) << "no backup was made";
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(platform::flush_file_system(folder));
+  ASSERT_TRUE(std::filesystem::exists(folder / ".vellomar-launcher.new")) << "the hold has ended";
+  disk.cut_power();
+  ASSERT_TRUE(update.wait_for_exit(60s)) << "the update did not end after the hold";
+}
+
+// The launcher replacing itself on the same kind of disk: after a cut while its last rename
+// waits, right after it ended, and again seconds later, the executable's name holds a whole
+// build, the old or the new one, and the next run finishes the update.
 TEST_P(PowerCut, LeavesAWholeLauncherAfterItsSwap) {
+  if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
   // The new build: a script that ends at once, long enough to take many writes.
   const std::string new_build = "#!/bin/sh\nexit 0\n# " + std::string(3 << 20, 'x') + "\n";
   write_text(work_ / "new-launcher", new_build);
@@ -307,24 +364,37 @@ TEST_P(PowerCut, LeavesAWholeLauncherAfterItsSwap) {
   const std::filesystem::path bin = file_system_->path() / "bin";
   const std::string old_build = testing::read_text(setup_.launcher);
 
-  for (bool wait_for_the_journal : {false, true}) {
-    SCOPED_TRACE(wait_for_the_journal ? "seven seconds after the launcher ended"
-                                      : "right after the launcher ended");
+  enum class Cut { kDuringTheLastRename, kRightAfterExit, kSecondsAfterExit };
+  const std::pair<Cut, const char*> cuts[] = {
+      {Cut::kDuringTheLastRename, "while the new build's rename waits"},
+      {Cut::kRightAfterExit, "right after the launcher ended"},
+      {Cut::kSecondsAfterExit, "seven seconds after the launcher ended"},
+  };
+  for (const auto& [cut, description] : cuts) {
+    SCOPED_TRACE(description);
     std::filesystem::remove_all(bin);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
     write_text(bin / "launcher.json", "{\"auto_update\": true, \"manifest_url\": \"" +
                                           manifests.url("/latest.json") + "\"}");
     ::sync();
-    ProgramRun run = run_program(launcher, {"--game-dir", game().string(), "--update-only"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    if (wait_for_the_journal) std::this_thread::sleep_for(7s);
-    file_system_->cut_power();
+    if (cut == Cut::kDuringTheLastRename) {
+      cut_power_while_the_launcher_swap_waits(*file_system_, launcher, game());
+    } else {
+      ProgramRun run = run_program(launcher, {"--game-dir", game().string(), "--update-only"});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      if (cut == Cut::kSecondsAfterExit) std::this_thread::sleep_for(7s);
+      file_system_->cut_power();
+    }
     file_system_->mount_again();
 
+    ASSERT_TRUE(std::filesystem::exists(launcher)) << "no launcher under its name";
     std::string installed = testing::read_text(launcher);
     EXPECT_TRUE(installed == old_build || installed == new_build)
         << "the launcher is neither the old build nor the new one (" << installed.size()
         << " bytes)";
+    ProgramRun next = run_program(launcher, {"--game-dir", game().string(), "--update-only"});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_TRUE(testing::read_text(launcher) == new_build) << "the next run did not update it";
   }
 }
 

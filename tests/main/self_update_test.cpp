@@ -12,6 +12,7 @@
 #include "support/fake_game.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 namespace vellomar {
 namespace {
@@ -233,6 +234,33 @@ TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) 
     EXPECT_FALSE(testing::recorded_game_run(setup.game));
   }
 }
+
+#if !defined(_WIN32)
+// A launcher that its owner may run but not read (mode 0311) replaces itself like any other,
+// and the new build keeps that mode. Root reads every file, so the update runs as another user.
+TEST_F(SelfUpdate, ALauncherItsOwnerCannotReadUpdatesItself) {
+  // A compiled program, which runs without being read, unlike a script.
+  std::filesystem::copy_file("/usr/bin/true", files_ / "true");
+  TestServer builds(ServedRoutes{{.path = "/true", .body_file = files_ / "true"}});
+  TestServer server(ServedRoutes{
+      {.path = "/latest.json", .body = manifest(builds.url("/true"), sha256sum(files_ / "true"))}});
+  LauncherSetup setup(server.url("/latest.json"));
+  const std::filesystem::perms unreadable = std::filesystem::perms(0311);
+  std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(setup.bin.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chown(setup.launcher.c_str(), nobody, nobody), 0);
+  std::filesystem::permissions(setup.launcher, unreadable);
+
+  std::string failure = testing::run_without_privileges([&] {
+    ProgramRun run = setup.run({"--update-only"});
+    return run.exit_code == 0 ? std::string() : std::to_string(run.exit_code) + ": " + run.err;
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
+  EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), unreadable);
+}
+#endif
 
 }  // namespace
 }  // namespace vellomar

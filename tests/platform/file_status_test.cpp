@@ -65,6 +65,27 @@ TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {
   }
 }
 
+// The name the file system gives what a path names: the long name behind a short alias, the
+// path's own last part when nothing is there (or a search would read it as a wildcard).
+TEST(NameOnDisk, GivesTheLongNameBehindAnAliasAndTheNameItselfOtherwise) {
+  TempDir dir;
+  write_text(dir / "launcher.json", "{}");
+  std::filesystem::create_directory(dir / "Memcard");
+  std::optional<std::string> alias = testing::short_name_of(dir / "launcher.json");
+  struct Case {
+    std::string name;
+    std::string on_disk;
+  };
+  std::vector<Case> cases = {
+      {"launcher.json", "launcher.json"}, {"Memcard", "Memcard"},
+      {"absent.txt", "absent.txt"},       {"*", "*"},
+      {"launch?r.json", "launch?r.json"}, {"<", "<"},
+  };
+  if (alias) cases.push_back({*alias, "launcher.json"});
+  for (const Case& c : cases)
+    EXPECT_EQ(name_on_disk(dir / c.name), c.on_disk) << c.name;
+}
+
 TEST(LocalTimeText, ConvertsToTheCurrentZoneIncludingItsSummerTime) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows takes the time zone from the system's settings, not from TZ";

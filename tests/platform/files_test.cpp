@@ -5,17 +5,24 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "platform/file_copy.h"
+#include "platform/file_permissions.h"
 #include "platform/os_error.h"
+#include "support/child_process.h"
 #include "support/durable_step_log.h"
+#include "support/name_swap.h"
 #include "support/test_support.h"
 
 namespace vellomar::platform {
@@ -95,6 +102,35 @@ TEST(WriteFileAtomic, RemovesWhatInterruptedWritesOfTheSameFileLeft) {
   EXPECT_EQ(read_text(dir / "settings.ini"), "saved");
   for (const Case& c : cases)
     EXPECT_EQ(path_exists(dir / c.name), !c.removed) << c.name;
+}
+
+// Two launchers saving one file at once (one restarting while the other saves): the second
+// save runs whole while the first waits between its flush and its rename. Neither takes the
+// other's temporary file away, both succeed, and the contents of the last rename stand.
+TEST(WriteFileAtomic, TwoWritersOfOneFileBothSucceed) {
+  TempDir dir;
+  write_text(dir / "source.sav", "copied");
+  const std::filesystem::path target = dir / "launcher.json";
+  const std::pair<const char*, std::function<Result<void>()>> second_writers[] = {
+      {"write", [&] { return write_file_atomic(target, "second"); }},
+      {"copy", [&] { return copy_file_atomic(dir / "source.sav", target); }}};
+  for (const auto& [operation, second_writer] : second_writers) {
+    SCOPED_TRACE(operation);
+    write_text(target, "old");
+    bool second_started = false;  // the second writer's own steps come here too
+    std::optional<Result<void>> second;
+    watch_durable_steps([&](const DurableStepNote& note) {
+      if (note.step != DurableStep::kFileFlushed || std::exchange(second_started, true)) return;
+      second = second_writer();
+    });
+    Result<void> first = write_file_atomic(target, "first");
+    watch_durable_steps({});
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(*second) << second->error();
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(read_text(target), "first");
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+  }
 }
 
 // The order a power cut relies on, for a whole-file write and a file copy alike: the new
@@ -230,6 +266,81 @@ TEST(ReadOnlyMark, IsNeverFollowedThroughASymbolicLink) {
   }
   EXPECT_EQ(std::filesystem::status(dir / "outside.dll").permissions(),
             std::filesystem::perms(0444));
+}
+#endif
+
+#if !defined(_WIN32)  // symbolic links without privileges, POSIX file modes
+// Another program swaps a game file for a link (symbolic, or a hard link to a file outside the
+// folder) right after the check that it is a plain file: the permission change is refused, and
+// the file outside keeps its mode.
+TEST(ReadOnlyMark, AFileSwappedMeanwhileKeepsTheFileOutsideUnchanged) {
+  struct Change {
+    const char* what;
+    std::function<Result<void>(const TempDir& dir)> run;
+  };
+  const Change changes[] = {
+      {"mark on", [](const TempDir& dir) { return set_read_only(dir / "x.dll", true); }},
+      {"mark off", [](const TempDir& dir) { return set_read_only(dir / "x.dll", false); }},
+      {"bits copied",
+       [](const TempDir& dir) { return copy_permission_bits(dir / "reference", dir / "x.dll"); }},
+  };
+  struct Swap {
+    const char* what;
+    bool symbolic;
+    const char* error;
+  };
+  const Swap swaps[] = {
+      {"symbolic link", true, "Not changing the permissions of a symbolic link"},
+      {"hard link", false, "Not changing the permissions of a file that was replaced meanwhile"},
+  };
+  for (const Change& change : changes) {
+    for (const Swap& swap : swaps) {
+      for (std::filesystem::perms mode :
+           {std::filesystem::perms(0444), std::filesystem::perms(0640)}) {
+        SCOPED_TRACE(std::string(change.what) + ", " + swap.what + ", " +
+                     std::to_string(static_cast<int>(mode)));
+        TempDir dir;
+        write_text(dir / "reference", "a program");
+        std::filesystem::permissions(dir / "reference", std::filesystem::perms(0777));
+        write_text(dir / "x.dll", "a game file");
+        write_text(dir / "outside.dll", "a file of someone else");
+        std::filesystem::permissions(dir / "outside.dll", mode);
+        testing::NameSwap swapped(dir / "x.dll", [&](const std::filesystem::path& beside) {
+          if (swap.symbolic)
+            std::filesystem::create_symlink(dir / "outside.dll", beside);
+          else
+            std::filesystem::create_hard_link(dir / "outside.dll", beside);
+        });
+        Result<void> changed = change.run(dir);
+        ASSERT_EQ(swapped.swaps(), 1);
+        ASSERT_FALSE(changed);
+        EXPECT_EQ(changed.error(), swap.error);
+        EXPECT_EQ(std::filesystem::status(dir / "outside.dll").permissions(), mode);
+      }
+    }
+  }
+}
+
+// The one way to change the mode of a file itself and not of what a link at its name leads
+// to goes through /proc: without it the change is refused, never made through the name.
+TEST(ReadOnlyMark, IsNotChangedWithoutProc) {
+  TempDir dir;
+  write_text(dir / "x.dll", "a game file");
+  std::filesystem::permissions(dir / "x.dll", std::filesystem::perms(0644));
+  std::string outcome = testing::run_in_child([&] {
+    // A mount namespace of the child's own, in which /proc is gone.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0)
+      return std::string("no namespace: ") + os_error_text(errno);
+    Result<void> set = set_read_only(dir / "x.dll", true);
+    return set ? std::string("changed") : set.error();
+  });
+  if (outcome.rfind("no namespace: ", 0) == 0) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome,
+            "Cannot change the permissions of a file without following links: /proc is not "
+            "mounted");
+  EXPECT_EQ(std::filesystem::status(dir / "x.dll").permissions(), std::filesystem::perms(0644));
 }
 #endif
 

@@ -78,6 +78,23 @@ void press_keys(const VirtualDisplay& display, const std::vector<std::string>& n
   ASSERT_EQ(run.exit_code, 0) << run.err;
 }
 
+WindowGeometry resize_launcher_window(const VirtualDisplay& display, int width, int height) {
+  std::string id = xdotool(display, {"search", "--name", "^Vellomar Launcher$"}).out;
+  id = id.substr(0, id.find('\n'));
+  ProgramRun run =
+      xdotool(display, {"windowsize", id, std::to_string(width), std::to_string(height)});
+  if (run.exit_code != 0) throw std::runtime_error("xdotool windowsize failed: " + run.err);
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (;;) {
+    std::optional<WindowGeometry> window = display.wait_for_window("Vellomar Launcher", 5s);
+    if (window && window->width == width && window->height == height) return *window;
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  throw std::runtime_error("the window did not take the size " + std::to_string(width) + " x " +
+                           std::to_string(height));
+}
+
 void click_in_window(const VirtualDisplay& display, const WindowGeometry& window, int x, int y) {
   ProgramRun run = xdotool(display, {"mousemove", std::to_string(window.x + x),
                                      std::to_string(window.y + y), "click", "1"});

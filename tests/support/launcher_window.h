@@ -49,6 +49,10 @@ void focus_launcher_window(const VirtualDisplay& display);
 // Presses and releases the keys one after another, as a user would.
 void press_keys(const VirtualDisplay& display, const std::vector<std::string>& names);
 
+// Gives the launcher's window a new inner size and waits until the display shows it at that
+// size; gives its geometry then. Throws when it does not within 20 s.
+WindowGeometry resize_launcher_window(const VirtualDisplay& display, int width, int height);
+
 // A left click at a point of the window (window coordinates).
 void click_in_window(const VirtualDisplay& display, const WindowGeometry& window, int x, int y);
 

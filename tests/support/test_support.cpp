@@ -74,6 +74,9 @@ std::string is_a_directory_text() {
 std::string not_a_directory_text() {
   return platform::os_error_text(183);  // ERROR_ALREADY_EXISTS
 }
+std::string file_exists_text() {
+  return platform::os_error_text(80);  // ERROR_FILE_EXISTS
+}
 std::string not_a_program_text(const std::filesystem::path& program) {
   // ERROR_BAD_EXE_FORMAT, whose text names the program by a placeholder the launcher fills.
   std::string text = platform::os_error_text(193);
@@ -96,6 +99,9 @@ std::string is_a_directory_text() {
 }
 std::string not_a_directory_text() {
   return "Not a directory (os error 20)";
+}
+std::string file_exists_text() {
+  return "File exists (os error 17)";
 }
 std::string not_a_program_text(const std::filesystem::path&) {
   return "Exec format error (os error 8)";

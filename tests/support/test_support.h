@@ -4,6 +4,7 @@
 // launcher executable with captured output.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,7 @@ std::string folder_missing_text();   // a file in a folder that is not there
 std::string access_denied_text();    // replacing a read-only file
 std::string is_a_directory_text();   // writing a file where a folder is
 std::string not_a_directory_text();  // making a folder where a file is
+std::string file_exists_text();      // creating a file whose name is taken
 // Starting `program`, a file that holds no program.
 std::string not_a_program_text(const std::filesystem::path& program);
 
@@ -95,6 +97,11 @@ std::string not_a_program_text(const std::filesystem::path& program);
 // may. Wine 8 cannot store one, its Unix names being UTF-8; POSIX names are bytes and take the
 // surrogate's three bytes like any others.
 bool lone_surrogate_names_work();
+
+// The short (8.3) alias Windows gives an existing file or folder, when it has one other than
+// its name (LAUNCH~1.JSO for launcher.json on NTFS, a hashed one under Wine); nothing on
+// POSIX systems, which have none.
+std::optional<std::string> short_name_of(const std::filesystem::path& path);
 
 // The shared test data folder beside the project.
 std::filesystem::path shared_testdata_dir();

@@ -132,4 +132,8 @@ std::string host_path(const std::filesystem::path& path) {
   return path.string();
 }
 
+std::optional<std::string> short_name_of(const std::filesystem::path&) {
+  return std::nullopt;
+}
+
 }  // namespace vellomar::testing

@@ -196,4 +196,17 @@ std::string host_path(const std::filesystem::path& path) {
   return text;
 }
 
+std::optional<std::string> short_name_of(const std::filesystem::path& path) {
+  std::wstring wide = path.wstring();
+  DWORD needed = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring short_path(needed, L'\0');
+  DWORD written = ::GetShortPathNameW(wide.c_str(), short_path.data(), needed);
+  if (written == 0 || written >= needed) return std::nullopt;
+  short_path.resize(written);
+  std::string name = std::filesystem::path(short_path).filename().string();
+  if (name == path.filename().string()) return std::nullopt;
+  return name;
+}
+
 }  // namespace vellomar::testing

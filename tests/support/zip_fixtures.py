@@ -322,6 +322,10 @@ def build_parallel_archives(out):
         ("e/", b"", zipfile.ZIP_STORED),
     ])
 
+    # Nothing but a folder inside a folder.
+    write_zipfile(os.path.join(out, "folder_in_folder.zip"),
+                  [("outer/inner/", b"", zipfile.ZIP_STORED)])
+
     # A file x, then a file inside x as if it were a folder, then more.
     write_zipfile(os.path.join(out, "file_then_inside.zip"), [
         ("x", text_bytes(13, 300 * 1024), zipfile.ZIP_DEFLATED),

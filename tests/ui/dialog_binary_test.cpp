@@ -1,5 +1,6 @@
 // The real launcher's dialogs on a virtual display of the test's own: the shadow that darkens
-// the page right of and below each of them, and the licence-name field's fill.
+// what lies right of and below each of them (the page, or the editor under the confirmation),
+// the licence-name field's fill, and typing that follows a click on an on-screen key.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ constexpr uint32_t kHeaderFill = 0x101520;
 constexpr uint32_t kDialogFill = 0x10141E;  // only floating windows have it
 constexpr uint32_t kFieldFill = 0x0A0A0A;
 constexpr uint32_t kButtonFill = 0x3C3C3C;
+constexpr uint32_t kTitleFill = 0x1B1B1B;
+constexpr uint32_t kHighlightedKey = 0xff8a1c;
 
 int brightness(uint32_t pixel) {
   return static_cast<int>((pixel >> 16) & 0xFF) + static_cast<int>((pixel >> 8) & 0xFF) +
@@ -117,6 +120,39 @@ struct DialogWindow {
     return std::nullopt;
   }
 
+  // A point on the highlighted on-screen key: the middle of a block of its orange, 12 by 28
+  // points (the strip left of its caption), unlike the thin outline of a focused card or an
+  // orange heading, below the header's orange tab.
+  std::optional<std::pair<int, int>> highlighted_key(const Screenshot& shot) const {
+    constexpr int kWidth = 12, kHeight = 28;
+    auto filled = [&](int left, int top) {
+      for (int y = top; y < top + kHeight; ++y)
+        for (int x = left; x < left + kWidth; ++x)
+          if (at(shot, x, y) != kHighlightedKey) return false;
+      return true;
+    };
+    for (int y = window.height / 4; y + kHeight < window.height; ++y)
+      for (int x = 0; x + kWidth < window.width; ++x)
+        if (at(shot, x, y) == kHighlightedKey && filled(x, y))
+          return std::make_pair(x + kWidth / 2, y + kHeight / 2);
+    return std::nullopt;
+  }
+
+  // The right edge of the dialog whose title bar is the first one above the window's middle
+  // (the top dialog, which stands over the middle): the end of the title bar's fill along its
+  // lowest row, which the title's letters leave alone.
+  std::optional<int> top_dialog_right(const Screenshot& shot) const {
+    const int middle_x = window.width / 2;
+    for (int y = window.height / 2; y > 0; --y) {
+      if (at(shot, middle_x, y) != kTitleFill) continue;
+      int x = middle_x;
+      while (x + 1 < window.width && at(shot, x + 1, y) == kTitleFill)
+        ++x;
+      return x;
+    }
+    return std::nullopt;
+  }
+
   // The place right of the dialog and the one below it are darker than without the dialog.
   void expect_shadow(const Screenshot& without, const Screenshot& with) const {
     std::optional<std::pair<int, int>> edges = dialog_edges(with);
@@ -178,6 +214,73 @@ TEST(DialogsOnScreen, CastAShadowRightAndDownAndTheNameFieldIsNearBlack) {
   ASSERT_TRUE(launcher.wait_for(dialog_shown));
   std::this_thread::sleep_for(300ms);
   launcher.expect_shadow(profiles, launcher.display.screenshot());
+}
+
+TEST(DialogsOnScreen, TheConfirmationOverTheEditorShadowsItAndTypingFollowsTheOnScreenKeys) {
+  DialogWindow launcher;
+  auto page_at_rest = [&](const Screenshot& shot) {
+    return shot.rgb == launcher.display.screenshot().rgb && !launcher.dialog_edges(shot);
+  };
+  // PROFILES, where slot 3's card has Rename, Duplicate and Delete.
+  launcher.keys({"e"});
+  Screenshot profiles;
+  ASSERT_TRUE(launcher.wait_for(
+      [&](const Screenshot& shot) { return page_at_rest(shot) && launcher.delete_button(shot); },
+      &profiles));
+  const auto [delete_x, delete_y] = *launcher.delete_button(profiles);
+
+  // F2 opens the editor of the focused slot 3 beside that card. With the caret moved to the
+  // start of its name, a click on the on-screen Q, then X typed on the keyboard.
+  launcher.keys({"Down", "Down", "F2"});
+  Screenshot editor;
+  ASSERT_TRUE(launcher.wait_for(
+      [&](const Screenshot& shot) { return launcher.highlighted_key(shot).has_value(); }, &editor));
+  std::this_thread::sleep_for(300ms);
+  launcher.keys({"Home"});
+  std::this_thread::sleep_for(300ms);
+  const auto [q_x, q_y] = *launcher.highlighted_key(launcher.display.screenshot());
+  launcher.click(q_x, q_y);
+  std::this_thread::sleep_for(300ms);
+  launcher.keys({"shift+x"});
+  // Away from the keys, so that no key is drawn hovered.
+  testing::xdotool(launcher.display, {"mousemove", "0", "0"});
+  std::this_thread::sleep_for(300ms);
+  editor = launcher.display.screenshot();
+  const std::optional<std::pair<int, int>> editor_edges = launcher.dialog_edges(editor);
+  ASSERT_TRUE(editor_edges);
+
+  // The Delete button beside the editor opens the confirmation over it, whose shadow darkens
+  // the editor right of it.
+  launcher.click(delete_x, delete_y);
+  testing::xdotool(launcher.display, {"mousemove", "0", "0"});
+  Screenshot both;
+  ASSERT_TRUE(launcher.wait_for(
+      [&](const Screenshot& shot) {
+        std::optional<int> right = launcher.top_dialog_right(shot);
+        return right && *right < editor_edges->first - 40;
+      },
+      &both));
+  std::this_thread::sleep_for(300ms);
+  both = launcher.display.screenshot();
+  const int right = *launcher.top_dialog_right(both);
+  for (const int y : {launcher.window.height / 2, launcher.window.height / 2 + 10}) {
+    const int x = right + 6;  // past the confirmation's one-point border
+    SCOPED_TRACE("at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    const int before = brightness(launcher.at(editor, x, y));
+    const int after = brightness(launcher.at(both, x, y));
+    ASSERT_GT(before, 30);  // the editor there, to be darkened
+    EXPECT_LT(after, before * 80 / 100);
+    EXPECT_GT(after, before * 40 / 100);
+  }
+
+  // Escape answers the confirmation, Enter saves the name.
+  launcher.keys({"Escape", "Return"});
+  const std::filesystem::path slot_ini = launcher.game / "Memcard" / "Slot3" / "slot.ini";
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (testing::read_text(slot_ini).find("Kim Lee\r\n") != std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(testing::read_text(slot_ini), "[Slot]\r\nId=3\r\nLicenseName=Kim LeeQX\r\n");
 }
 
 }  // namespace

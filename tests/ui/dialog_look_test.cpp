@@ -162,7 +162,7 @@ TEST(DialogShadow, LiesRightBelowEachDialogAndFallsOffLikeABlurredBoxOffsetRight
   }
 }
 
-TEST(DialogShadow, ServesBothDialogsFromBelowAndWaitsForADialogToBeMeasured) {
+TEST(DialogShadow, LiesRightBelowItsOwnDialogSoTheTopDialogShadowsTheOneBelowIt) {
   DialogFixture f(Tab::PROFILES);
   f.window.settle(f.app);
   f.app.open_name_editor(1);
@@ -173,23 +173,38 @@ TEST(DialogShadow, ServesBothDialogsFromBelowAndWaitsForADialogToBeMeasured) {
     EXPECT_FALSE(only_translucent_black(*list));
 
   f.window.frame(f.app);
+  // A Delete button beside the editor opens the confirmation over it.
   f.app.pending_delete = 1;
   f.window.settle(f.app);
+  // In drawing order: the editor's shadow, the editor, the confirmation's shadow and the
+  // confirmation last, on top.
   std::vector<const ImDrawList*> lists = drawn_lists();
   const int editor = index_of(lists, kEditorTitle);
   const int confirmation = index_of(lists, kDeleteTitle);
-  ASSERT_GE(editor, 1);
-  ASSERT_GE(confirmation, 1);
-  const int lowest = std::min(editor, confirmation);
-  EXPECT_EQ(std::max(editor, confirmation), static_cast<int>(lists.size()) - 1);
-  EXPECT_EQ(lowest, static_cast<int>(lists.size()) - 2);
-  const ImDrawList& shadow = *lists[lowest - 1];
-  ASSERT_TRUE(only_translucent_black(shadow));
-  // The shadow right of each dialog (the editor is the wider one), half-way down.
-  for (const char* title : {kEditorTitle, kDeleteTitle}) {
-    const ImRect box = ImGui::FindWindowByName(title)->Rect();
-    const ImVec2 p(box.Max.x + 4, (box.Min.y + box.Max.y) / 2);
-    EXPECT_NEAR(darkness_at(shadow, p), expected_darkness(box, p), 8) << title;
+  ASSERT_EQ(confirmation, static_cast<int>(lists.size()) - 1);
+  ASSERT_EQ(editor, confirmation - 2);
+  for (int i = 0; i < editor - 1; ++i)
+    EXPECT_FALSE(only_translucent_black(*lists[i])) << "list " << i;
+
+  const ImRect editor_box = ImGui::FindWindowByName(kEditorTitle)->Rect();
+  for (const int dialog : {editor, confirmation}) {
+    const ImGuiWindow* window =
+        ImGui::FindWindowByName(dialog == editor ? kEditorTitle : kDeleteTitle);
+    SCOPED_TRACE(window->Name);
+    const ImDrawList& shadow = *lists[dialog - 1];
+    ASSERT_TRUE(only_translucent_black(shadow));
+    const ImRect box = window->Rect();
+    const ImVec2 points[] = {{box.Max.x + 4, (box.Min.y + box.Max.y) / 2},
+                             {(box.Min.x + box.Max.x) / 2, box.Max.y + 12},
+                             {box.Max.x + 14, box.Max.y + 10}};
+    for (const ImVec2& p : points) {
+      EXPECT_NEAR(darkness_at(shadow, p), expected_darkness(box, p), 8)
+          << "at (" << p.x - box.Max.x << ", " << p.y - box.Max.y << ") from the bottom right";
+      // The confirmation's shadow falls on the editor.
+      if (dialog == confirmation) {
+        EXPECT_TRUE(editor_box.Contains(p));
+      }
+    }
   }
 }
 

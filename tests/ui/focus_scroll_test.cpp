@@ -1,13 +1,17 @@
 // The scrolling lists of SETTINGS and PROFILES in headless frames: a row the keyboard or the
-// gamepad focuses is scrolled into sight, and the wheel's scrolling is left alone.
+// gamepad focuses is scrolled into sight, the wheel's scrolling is left alone, a resize keeps
+// the focused row in sight, and no key changes a row the player cannot see.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 
 #include "app_fixture.h"
 #include "page_window.h"
+#include "support/test_support.h"
 #include "ui/navigation.h"
+#include "ui/setting_rows.h"
 
 namespace vellomar {
 namespace {
@@ -133,6 +137,99 @@ TEST(FocusScroll, TheWheelScrollsTheListAwayFromTheFocusAndTheNextStepBringsItBa
     window.frame(app);
     EXPECT_EQ(app.focus, 1u);
     EXPECT_EQ(focused_card_out_of_sight(list.window_size), "");
+  }
+}
+
+// Shrinking the window moves the list's bottom edge up; the focused row stays in sight.
+TEST(FocusScroll, AResizeKeepsTheFocusedRowInSight) {
+  struct Resize {
+    const char* name;
+    ScrollingList list;
+    uint64_t row;  // focused by Down presses from the first row
+    ImVec2 to;
+  };
+  const Resize resizes[] = {
+      // Row 9 shows without scrolling at the first size and lies below the footer after.
+      {"SETTINGS row 9 to 840 x 560", kLists[0], 9, {840, 560}},
+      // The last row, scrolled to the list's bottom edge.
+      {"SETTINGS row 14 to 840 x 560", kLists[0], 14, {840, 560}},
+      {"PROFILES row 7 to 840 x 400", kLists[1], 7, {840, 400}},
+      // Narrower: the description above the list wraps onto more lines.
+      {"PROFILES row 7 to 600 x 440", kLists[1], 7, {600, 440}},
+  };
+  for (const Resize& resize : resizes) {
+    SCOPED_TRACE(resize.name);
+    ListOnScreen screen(resize.list);
+    for (uint64_t step = 0; step < resize.row; ++step)
+      frame_with_keys(screen.app, {Key::ArrowDown});
+    screen.window.settle(screen.app);
+    ASSERT_EQ(screen.app.focus, resize.row);
+    ASSERT_EQ(focused_card_out_of_sight(resize.list.window_size), "");
+
+    ImGui::GetIO().DisplaySize = resize.to;
+    screen.window.settle(screen.app);
+    EXPECT_EQ(focused_card_out_of_sight(resize.to), "");
+  }
+}
+
+// What an action on the focused row can change: the row's value (SETTINGS) or the active
+// slot (PROFILES), config.ini, the status line and the licence-name editor.
+std::string what_the_player_can_change(const LauncherApp& app, const std::filesystem::path& game) {
+  std::string value = app.tab == Tab::SETTINGS
+                          ? setting_value_text(app.game_config, app.focus)
+                          : "slot " + std::to_string(app.game_config.save_slot);
+  std::filesystem::path config = game / "config.ini";
+  return value + "; config.ini: " +
+         (std::filesystem::exists(config) ? testing::read_text(config) : "none") +
+         "; status: " + app.status + "; editor " + (app.name_editor.open ? "open" : "closed");
+}
+
+// The last row focused by the keys, then the wheel turned up the list: that row is out of
+// sight. An action that would change it only brings it back; the same action again, in the
+// next frame, acts.
+// F2 on SETTINGS saves the settings as they are and changes no row: it acts at once.
+TEST(FocusScroll, AnActionOnARowOutOfSightOnlyBringsItIntoSight) {
+  struct HiddenRowCase {
+    const char* name;
+    const ScrollingList& list;
+    Key key;
+    bool first_press_changes;
+    bool second_press_changes;
+  };
+  // PROFILES has no value to step: Left and Right change nothing there, in sight or not.
+  const HiddenRowCase cases[] = {
+      {"SETTINGS Left", kLists[0], Key::ArrowLeft, false, true},
+      {"SETTINGS Right", kLists[0], Key::ArrowRight, false, true},
+      {"SETTINGS Enter", kLists[0], Key::Enter, false, true},
+      {"SETTINGS Space", kLists[0], Key::Space, false, true},
+      {"SETTINGS F2", kLists[0], Key::F2, true, false},
+      {"PROFILES Left", kLists[1], Key::ArrowLeft, false, false},
+      {"PROFILES Right", kLists[1], Key::ArrowRight, false, false},
+      {"PROFILES Enter", kLists[1], Key::Enter, false, true},
+  };
+  for (const HiddenRowCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    ListOnScreen screen(each.list);
+    LauncherApp& app = screen.app;
+    PageWindow& window = screen.window;
+    const ImVec2 size = each.list.window_size;
+    frame_with_keys(app, {Key::ArrowUp});
+    window.settle(app);
+    ASSERT_EQ(app.focus, page_row_count(each.list.tab) - 1);
+    ASSERT_EQ(focused_card_out_of_sight(size), "");
+    window.scroll(app, {size.x / 2, size.y / 2}, 10);
+    ASSERT_NE(focused_card_out_of_sight(size), "");
+    const std::string before = what_the_player_can_change(app, screen.fixture.game);
+
+    // Pressed in two frames in a row: the row shows from the second frame on.
+    frame_with_keys(app, {each.key});
+    std::string after_first = what_the_player_can_change(app, screen.fixture.game);
+    EXPECT_EQ(after_first != before, each.first_press_changes) << after_first;
+    frame_with_keys(app, {each.key});
+    EXPECT_EQ(focused_card_out_of_sight(size), "");
+    EXPECT_EQ(app.focus, page_row_count(each.list.tab) - 1);
+    std::string after_second = what_the_player_can_change(app, screen.fixture.game);
+    EXPECT_EQ(after_second != after_first, each.second_press_changes) << after_second;
   }
 }
 

@@ -207,6 +207,42 @@ TEST_F(NameEditorWindow, TheTextFieldKeepsUpTo24PrintableCharactersAsTypedAndSav
   EXPECT_EQ(app.status, "Slot 3 license name set to 'Andr Ng Q'");
 }
 
+TEST_F(NameEditorWindow, ThePhysicalKeyboardTypesAfterTheOnScreenKeysWhateverTheCaretWasBefore) {
+  struct Case {
+    const char* name;
+    ImGuiKey caret;  // where the caret was left in the field before the mouse went to the keys
+    std::vector<const char*> keys;
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the field as it opened", ImGuiKey_COUNT, {"Q"}, "X", "Kim LeeQX"},
+      {"caret at the start", ImGuiKey_Home, {"Q"}, "X", "Kim LeeQX"},
+      {"caret at the end", ImGuiKey_End, {"Q", "W"}, "XY", "Kim LeeQWXY"},
+      {"a key that removes", ImGuiKey_Home, {"DEL", "DEL", "Z"}, "a", "Kim LZa"},
+      {"shift turned off", ImGuiKey_Home, {"SHIFT", "q"}, "X", "Kim LeeqX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.open_name_editor(3);
+    window.settle(app);
+    if (c.caret != ImGuiKey_COUNT) {
+      click_field();
+      window.press_key(app, c.caret);
+    }
+    for (const char* caption : c.keys)
+      click_key(caption);
+    // The field takes the keyboard back in the frame after the one that follows the click:
+    // typing starts later than that, once the hand is back from the mouse.
+    window.frame(app);
+    window.type(app, c.typed);
+    EXPECT_EQ(app.name_editor.buffer, c.expected);
+    window.probe().only(c.expected);
+    app.name_editor.open = false;
+    window.settle(app);
+  }
+}
+
 TEST_F(NameEditorWindow, SlotOneSavesIntoTheMemcardFolderItself) {
   app.open_name_editor(1);
   window.frame(app);

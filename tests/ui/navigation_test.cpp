@@ -104,6 +104,132 @@ TEST(PageNavigation, MovesTheFocusAndStepsThePages) {
   EXPECT_FALSE(std::filesystem::exists(fixture.dir / "launcher.json"));
 }
 
+TEST(NotesNavigation, HeldDownPagesThroughTwoThousandLinesOfTheSmallestAreaWithinTwentySeconds) {
+  AppFixture fixture;
+  LauncherApp app = idle_app(fixture);
+  app.tab = Tab::UPDATES;
+  app.focus = kNotesStop;
+  // 2,000 lines in an area of five, as the smallest window shows them while a download runs.
+  const float line = 12.5f;
+  app.notes_view = {.is_stop = true,
+                    .offset = 0,
+                    .max_offset = 2000 * line - 63,
+                    .height = 63,
+                    .line_height = line};
+  const platform::MonotonicInstant start{std::chrono::seconds(5)};
+  int ms = 0;
+  app.monotonic_clock = [&] { return start + std::chrono::milliseconds(ms); };
+  app.gamepad.context = GamepadContext::with_pads({{4, "Couch Pad", true}});
+  FrameContext frame;
+  frame.gamepad_events = {
+      {.kind = GamepadEvent::Kind::ButtonPressed, .pad = 4, .button = GamepadButton::DPadDown}};
+
+  // D-pad down held, a frame every 33 ms as the window repaints: a page less a line at once,
+  // the next after the first delay, then one in every frame, until Down at the end leaves the
+  // notes for Check Now.
+  std::vector<int> steps;
+  for (; app.focus == kNotesStop && ms < 60000; ms += 33) {
+    const float before = app.notes_view.offset;
+    apply(app, gather_navigation_actions(app, frame), frame);
+    if (app.notes_view.offset != before) {
+      EXPECT_EQ(app.notes_view.scroll_to, app.notes_view.offset);
+      if (app.notes_view.offset < app.notes_view.max_offset) {
+        EXPECT_EQ(app.notes_view.offset - before, 4 * line);
+      }
+      steps.push_back(ms);
+    }
+    app.notes_view.scroll_to.reset();  // the frame's drawing took it
+  }
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(std::vector<int>(steps.begin(), steps.begin() + 4),
+            (std::vector<int>{0, 363, 396, 429}));
+  EXPECT_EQ(app.notes_view.offset, app.notes_view.max_offset);
+  EXPECT_EQ(app.focus, 0u);
+  EXPECT_LT(ms, 20000);
+
+  // On the rows the held direction repeats at its usual pace again.
+  const int left_notes = ms;
+  for (; app.focus == 0 && ms < left_notes + 1000; ms += 33)
+    apply(app, gather_navigation_actions(app, frame), frame);
+  EXPECT_EQ(app.focus, 1u);
+  EXPECT_GE(ms - left_notes, 120);
+}
+
+TEST(NotesNavigation, EnteringLeavingAndWhatTheOtherActionsDoThere) {
+  struct Case {
+    const char* name;
+    bool is_stop;
+    float offset;  // of at most 1000
+    uint64_t focus;
+    NavActions actions;
+    uint64_t expected_focus;
+    float expected_offset;
+  };
+  const Case cases[] = {
+      {"Up from Check Now enters them", true, 0, 0, {A::Up}, kNotesStop, 0},
+      {"Down from the direct-boot box wraps round to them",
+       true,
+       500,
+       2,
+       {A::Down},
+       kNotesStop,
+       500},
+      {"Up at their top wraps round to the direct-boot box", true, 0, kNotesStop, {A::Up}, 2, 0},
+      {"Down at their end goes on to Check Now", true, 1000, kNotesStop, {A::Down}, 0, 1000},
+      {"Down and Up scroll by their height less a line",
+       true,
+       0,
+       kNotesStop,
+       {A::Down, A::Down, A::Up},
+       kNotesStop,
+       87.5f},
+      {"the last step stops at the end", true, 950, kNotesStop, {A::Down}, kNotesStop, 1000},
+      {"steps land on a line's top whatever the rounding left",
+       true,
+       87,
+       kNotesStop,
+       {A::Down},
+       kNotesStop,
+       175},
+      {"Left, Right and Select do nothing there",
+       true,
+       100,
+       kNotesStop,
+       {A::Left, A::Right, A::Select},
+       kNotesStop,
+       100},
+      {"notes that fit are no stop", false, 0, 0, {A::Up}, 2, 0},
+      {"nor after the direct-boot box", false, 0, 2, {A::Down}, 0, 0},
+  };
+  AppFixture fixture;
+  LauncherApp app = idle_app(fixture);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.tab = Tab::UPDATES;
+    app.focus = c.focus;
+    // An area of eight lines.
+    app.notes_view = {.is_stop = c.is_stop,
+                      .offset = c.offset,
+                      .max_offset = 1000,
+                      .height = 100,
+                      .line_height = 12.5f};
+    apply(app, c.actions);
+    EXPECT_EQ(app.focus, c.expected_focus);
+    EXPECT_EQ(app.notes_view.offset, c.expected_offset);
+    EXPECT_TRUE(app.reveal_focus);
+  }
+  // Back and the tab keys leave the notes and the page as everywhere.
+  app.focus = kNotesStop;
+  apply(app, {A::NextTab});
+  EXPECT_EQ(app.tab, Tab::PLAY);
+  EXPECT_EQ(app.focus, 0u);
+  app.tab = Tab::UPDATES;
+  app.focus = kNotesStop;
+  apply(app, {A::Back});
+  EXPECT_EQ(app.tab, Tab::PLAY);
+  EXPECT_FALSE(std::filesystem::exists(fixture.dir / "launcher.json"));
+}
+
 TEST(PageNavigation, SelectAndTheStepsRunTheFocusedRowsAction) {
   struct Case {
     std::string name;

@@ -268,5 +268,104 @@ TEST(ProfilesPage, ConfirmingTheDeletionOfAVanishedSaveShowsTheErrorWithoutResca
   EXPECT_TRUE(f.app->slots[1].has_save);  // the list as it was
 }
 
+// A slot card's items as drawn on its line: each text's characters (spaces are not drawn) and
+// the box around them, found by colour, and the box around its buttons' fill.
+struct CardItems {
+  std::string heading, name, save;
+  ImRect heading_box{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  ImRect name_box = heading_box;
+  ImRect save_box = heading_box;
+  std::optional<ImRect> buttons;
+};
+
+CardItems card_items(const ScreenProbe& drawn, std::string_view heading) {
+  const FoundText mark = drawn.only(heading);
+  const float middle = mark.centre().y;
+  CardItems items;
+  for (const testing::FoundGlyph& glyph : drawn.glyphs()) {
+    const float y = (glyph.min.y + glyph.max.y) / 2;
+    if (y < middle - 8 || y > middle + 8) continue;
+    std::pair<std::string*, ImRect*> item;
+    if (glyph.colour == rgb(0x38bdf8)) {
+      item = {&items.name, &items.name_box};
+    } else if (glyph.colour == rgb(0x9baac3)) {
+      item = {&items.save, &items.save_box};
+    } else if (glyph.colour == rgb(0xffffff) || glyph.colour == rgb(0xff8a1c)) {
+      item = {&items.heading, &items.heading_box};
+    } else {
+      continue;  // a button's caption
+    }
+    char utf8[5];
+    *item.first += ImTextCharToUtf8(utf8, glyph.codepoint);
+    item.second->Add(ImRect(glyph.min, glyph.max));
+  }
+  items.buttons = drawn.fill_box(rgb(0x3C3C3C), middle - 14, middle + 14);
+  return items;
+}
+
+std::string without_spaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+TEST(ProfilesPage, NothingOnASlotCardOverlapsAndALongNameIsCutWithItsWholeTextUnderTheMouse) {
+  const std::string names[] = {
+      "", "Kim", std::string(24, 'W'), "WWWWWWWWWWW WWWWWWWWWWWW", "Andr Ng Q_-7 Long Name X",
+  };
+  for (const ImVec2 size : {ImVec2(840, 560), ImVec2(1020, 680)}) {
+    ProfilesFixture f;
+    PageWindow window(size);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y << " '" << name << "'");
+      for (ProfileSlot& slot : f.app->slots)
+        slot.license_name = name;
+      window.move_mouse_away(*f.app);
+      window.settle(*f.app);
+      const ScreenProbe drawn;
+      // Active with a save, with a save and all four buttons, and without a save.
+      const struct {
+        const char* heading;
+        std::string save;
+      } cards[] = {{"\u25cf ACTIVE 1", f.app->slots[0].label + " (2 KB)"},
+                   {"SLOT 2", f.app->slots[1].label + " (0 KB)"},
+                   {"SLOT 3", "Empty \u2014 New Career"}};
+      for (const auto& card : cards) {
+        SCOPED_TRACE(card.heading);
+        const CardItems items = card_items(drawn, card.heading);
+        EXPECT_EQ(items.heading, without_spaces(card.heading));
+        EXPECT_EQ(items.save, without_spaces(card.save));
+        ASSERT_TRUE(items.buttons);
+        EXPECT_LT(items.heading_box.Max.x, items.name_box.Min.x);
+        EXPECT_LT(items.name_box.Max.x, items.save_box.Min.x);
+        EXPECT_LT(items.save_box.Max.x, items.buttons->Min.x);
+        // The whole name, or a start of it followed by "...".
+        const std::string whole = without_spaces(name.empty() ? "You (Default)" : name);
+        if (items.name != whole) {
+          ASSERT_TRUE(items.name.ends_with("...")) << items.name;
+          EXPECT_TRUE(whole.starts_with(items.name.substr(0, items.name.size() - 3))) << items.name;
+        }
+      }
+      // Under the mouse a cut name shows whole, in a tooltip.
+      const CardItems second = card_items(drawn, "SLOT 2");
+      if (second.name.ends_with("...")) {
+        ImGui::GetIO().MousePos = second.name_box.GetCenter();
+        window.settle(*f.app);
+        const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        ASSERT_TRUE(tooltip != nullptr && tooltip->Active);
+        const std::vector<FoundText> whole = ScreenProbe().find(name);
+        EXPECT_EQ(std::count_if(whole.begin(), whole.end(),
+                                [&](const FoundText& found) {
+                                  return tooltip->Rect().Contains(ImRect(found.min, found.max));
+                                }),
+                  1);
+      } else if (size.x == 840) {
+        // In the smallest window 24 wide letters do not fit beside four buttons: the cut is
+        // tried there.
+        EXPECT_NE(name, std::string(24, 'W'));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellomar

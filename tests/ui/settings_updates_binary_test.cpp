@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::BackgroundProgram;
 using testing::near_colour;
+using testing::ProgramRun;
 using testing::Screenshot;
 using testing::ServedRoutes;
 using testing::TempDir;
@@ -31,22 +32,28 @@ using testing::write_text;
 constexpr uint32_t kPageFill = 0x0C0F16;
 constexpr uint32_t kOrange = 0xff8a1c;
 
+// A loopback manifest of runtime 2.1.0 whose release notes are `changelog`, written as it
+// stands inside a JSON string.
+std::string manifest_with_notes(const std::string& changelog) {
+  return R"({"schema": 1, "updated_at": "2026-12-01T00:00:00Z", "changelog": ")" + changelog +
+         R"(", "launcher": {"linux_x64": null, "windows_x64": null},
+      "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})";
+}
+
 // The window on its own display, started against a loopback manifest with release notes.
 struct SettingsAndUpdatesOnScreen {
   TempDir dir;
   std::filesystem::path bin = dir / "bin";
   std::filesystem::path game = dir / "game";
-  TestServer server{ServedRoutes{
-      {.path = "/latest.json", .body = R"({"schema": 1, "updated_at": "2026-12-01T00:00:00Z",
-      "changelog": "Night reflections fixed on Big Surf Island.",
-      "launcher": {"linux_x64": null, "windows_x64": null},
-      "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})"}}};
+  TestServer server;
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> program;
   WindowGeometry window;
   int header = 0;
 
-  SettingsAndUpdatesOnScreen() {
+  explicit SettingsAndUpdatesOnScreen(
+      const std::string& changelog = "Night reflections fixed on Big Surf Island.")
+      : server(ServedRoutes{{.path = "/latest.json", .body = manifest_with_notes(changelog)}}) {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(game);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
@@ -207,6 +214,130 @@ TEST(SettingsAndUpdatesOnScreen, UpdatesShowsTheCheckAndItsNotesAndTheCheckBoxSa
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(load_launcher_prefs(prefs).skip_launcher);
   EXPECT_EQ(load_launcher_prefs(prefs).manifest_url, screen.server.url("/latest.json"));
+}
+
+// Whether the focused card, its lit fill inside the orange outline, lies wholly on the page
+// between the header and the footer, down the middle of the window.
+bool focused_card_on_page(const SettingsAndUpdatesOnScreen& screen, const Screenshot& shot) {
+  const int x = screen.window.width / 2;
+  int footer = screen.window.height;
+  while (footer > screen.header && screen.at(shot, x, footer - 1) == 0x0E121C)
+    --footer;
+  std::vector<int> fills = screen.runs_of(shot, x, 0x212c40);
+  if (fills.size() != 1) return false;
+  int top = fills[0];
+  int bottom = top;
+  while (bottom < footer && screen.at(shot, x, bottom) == 0x212c40)
+    ++bottom;
+  // The outline is 2 wide and smoothed: orange within a few points on both sides.
+  auto orange_near = [&](int from, int to) {
+    for (int y = from; y < to; ++y)
+      if (y > screen.header && y < footer && near_colour(screen.at(shot, x, y), kOrange, 60))
+        return true;
+    return false;
+  };
+  return orange_near(top - 4, top) && orange_near(bottom, bottom + 4);
+}
+
+// At the smallest window size the last row is focused by the keys and saved, then the wheel
+// scrolls it out of sight: Left only brings it back, so F2 rewrites config.ini as it was; the
+// second Left steps it and F2 saves the step.
+TEST(SettingsAndUpdatesOnScreen, NoKeyChangesASettingsRowOutOfSight) {
+  SettingsAndUpdatesOnScreen screen;
+  screen.window = testing::resize_launcher_window(screen.display, 840, 560);
+  screen.open_tab(1);
+  testing::focus_launcher_window(screen.display);
+  auto eventually = [&](const std::function<bool(const Screenshot&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done(screen.display.screenshot())) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+    return true;
+  };
+  auto card_on_page = [&](const Screenshot& shot) { return focused_card_on_page(screen, shot); };
+  const std::filesystem::path config = screen.game / "config.ini";
+  // F2's save, seen by the file's new write time.
+  auto press_f2_and_wait_for_the_save = [&] {
+    auto written = std::filesystem::exists(config) ? std::filesystem::last_write_time(config)
+                                                   : std::filesystem::file_time_type::min();
+    testing::press_keys(screen.display, {"F2"});
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(config) ||
+           std::filesystem::last_write_time(config) == written) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "F2 saved nothing";
+      std::this_thread::sleep_for(50ms);
+    }
+  };
+
+  // Up from the first row wraps to the last one, "Adaptive Triggers", and shows it.
+  testing::press_keys(screen.display, {"Up"});
+  ASSERT_TRUE(eventually(card_on_page));
+  press_f2_and_wait_for_the_save();
+  const std::string saved = testing::read_text(config);
+  ASSERT_EQ(IniDocument::load(config).get("AdaptiveTriggers", "Preset"), "Immersive");
+
+  ProgramRun wheel = testing::xdotool(
+      screen.display, {"mousemove", std::to_string(screen.window.x + screen.window.width / 2),
+                       std::to_string(screen.window.y + screen.window.height / 2), "click",
+                       "--repeat", "10", "--delay", "30", "4"});
+  ASSERT_EQ(wheel.exit_code, 0) << wheel.err;
+  ASSERT_TRUE(eventually([&](const Screenshot& shot) { return !card_on_page(shot); }));
+
+  testing::press_keys(screen.display, {"Left"});
+  EXPECT_TRUE(eventually(card_on_page)) << "Left left the focused row out of sight";
+  press_f2_and_wait_for_the_save();
+  EXPECT_EQ(testing::read_text(config), saved);
+
+  testing::press_keys(screen.display, {"Left"});
+  press_f2_and_wait_for_the_save();
+  EXPECT_EQ(IniDocument::load(config).get("AdaptiveTriggers", "Preset"), "Standard");
+  EXPECT_TRUE(card_on_page(screen.display.screenshot()));
+}
+
+TEST(SettingsAndUpdatesOnScreen,
+     HoldingDownReadsTwoThousandLinesOfNotesToTheLastInTheSmallestWindow) {
+  // 1,999 short lines, then one long run of '=' that no other line comes near in width.
+  std::string notes;
+  for (int i = 1; i < 2000; ++i)
+    notes += "Line " + std::to_string(i) + "\\n";
+  notes += std::string(90, '=');
+  SettingsAndUpdatesOnScreen screen(notes);
+  screen.window = testing::resize_launcher_window(screen.display, 840, 560);
+  testing::focus_launcher_window(screen.display);
+  // The last line: a row of the window with the notes' colour across much of it.
+  auto last_line_shown = [&](const Screenshot& shot) {
+    for (int y = screen.header; y < screen.window.height - 40; ++y) {
+      int lit = 0;
+      for (int x = 24; x < screen.window.width - 24; ++x)
+        lit += near_colour(screen.at(shot, x, y), 0xbec8dc, 90);
+      if (lit > 250) return true;
+    }
+    return false;
+  };
+
+  // Q goes to UPDATES (on Check Now), Up to the notes; nothing but their first lines shows.
+  testing::press_keys(screen.display, {"q"});
+  const int updates_tab = screen.window.width - 20 - 52;  // as open_tab finds it
+  screen.wait_until([&](const Screenshot& shot) {
+    return screen.at(shot, updates_tab - 45, screen.header / 2) == kOrange;
+  });
+  testing::press_keys(screen.display, {"Up"});
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(last_line_shown(screen.display.screenshot()));
+
+  // Down held until the last line shows (the wait gives up after 30 s).
+  ASSERT_EQ(testing::xdotool(screen.display, {"keydown", "Down"}).exit_code, 0);
+  bool shown = false;
+  try {
+    screen.wait_until(last_line_shown);
+    shown = true;
+  } catch (const std::runtime_error&) {
+  }
+  testing::xdotool(screen.display, {"keyup", "Down"});
+  EXPECT_TRUE(shown) << "the last line of the notes never came on screen";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(last_line_shown(screen.display.screenshot())) << "the notes left their end";
 }
 
 }  // namespace

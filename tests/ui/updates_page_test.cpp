@@ -218,6 +218,25 @@ std::string drawn_notes(const ScreenProbe& probe) {
   return drawn;
 }
 
+// The UPDATES page, idle, after a check that found runtime 2.1.0 with these release notes.
+LauncherApp updates_with_notes(AppFixture& fixture, const std::string& notes) {
+  LauncherApp app = fixture.create();
+  app.busy = false;
+  app.worker_rx.reset();
+  app.tab = Tab::UPDATES;
+  app.last_check = update_check("2.1.0", true);
+  app.last_check->manifest.changelog = notes;
+  return app;
+}
+
+// Notes of `count` short lines "Line 1" to "Line N", none wrapped.
+std::string line_notes(int count) {
+  std::string notes;
+  for (int i = 1; i <= count; ++i)
+    notes += "Line " + std::to_string(i) + "\n";
+  return notes;
+}
+
 TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveTheFooter) {
   const std::string one_mebibyte = [] {
     std::string notes = numbered_notes(20000);
@@ -237,12 +256,7 @@ TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture fixture;
-    LauncherApp app = fixture.create();
-    app.busy = false;
-    app.worker_rx.reset();
-    app.tab = Tab::UPDATES;
-    app.last_check = update_check("2.1.0", true);
-    app.last_check->manifest.changelog = c.notes;
+    LauncherApp app = updates_with_notes(fixture, c.notes);
     PageWindow window(c.window_size);
     window.settle(app);
     window.frame(app);
@@ -300,6 +314,206 @@ TEST(UpdatesPageLongNotes, ScrollInsideTheStatusCardWhileTheThreeCardsStayAboveT
     EXPECT_EQ(app.focus, 2u);
     EXPECT_TRUE(app.prefs.skip_launcher);
   }
+}
+
+constexpr unsigned kHeaderFill = 0x101520;
+constexpr unsigned kFooterFill = 0x0E121C;
+constexpr unsigned kHelpCardFill = 0x121621;
+constexpr unsigned kFocusedCardFill = 0x212c40;
+constexpr unsigned kFocusOutline = 0xff8a1c;
+
+// One frame in which the key was pressed, and one more for the page's scrolling to show.
+void press(PageWindow& window, LauncherApp& app, Key key) {
+  FrameContext frame;
+  frame.key_presses = {key};
+  ImGui::NewFrame();
+  app.update_frame(frame);
+  ImGui::Render();
+  window.frame(app);
+}
+
+// The first and the last note line drawn whole, by the number each line ends with ("Line N").
+struct WholeLines {
+  int first = 0;
+  int last = 0;
+};
+
+WholeLines whole_note_lines(const ScreenProbe& probe) {
+  // A line cut by the area's edge has its glyphs clipped lower than the tallest.
+  float full_height = 0;
+  for (const testing::FoundGlyph& glyph : probe.glyphs())
+    if (glyph.colour == rgb(0xbec8dc) && glyph.codepoint == 'L')
+      full_height = std::max(full_height, glyph.max.y - glyph.min.y);
+  WholeLines lines;
+  bool whole = false;
+  int number = 0;
+  auto end_line = [&] {
+    if (whole && lines.first == 0) lines.first = number;
+    if (whole) lines.last = number;
+  };
+  for (const testing::FoundGlyph& glyph : probe.glyphs()) {
+    if (glyph.colour != rgb(0xbec8dc)) continue;
+    if (glyph.codepoint == 'L') {
+      end_line();
+      whole = glyph.max.y - glyph.min.y == full_height;
+      number = 0;
+    } else if (glyph.codepoint >= '0' && glyph.codepoint <= '9') {
+      number = number * 10 + static_cast<int>(glyph.codepoint - '0');
+    }
+  }
+  end_line();
+  return lines;
+}
+
+// The part of the window between header and footer.
+struct PageBand {
+  float top = 0;
+  float bottom = 0;
+};
+
+PageBand page_band(const ScreenProbe& probe, ImVec2 window_size) {
+  std::optional<ImRect> header = probe.fill_box(rgb(kHeaderFill), 0, window_size.y / 2);
+  std::optional<ImRect> footer = probe.fill_box(rgb(kFooterFill), window_size.y / 2, window_size.y);
+  EXPECT_TRUE(header && footer) << "no header or footer drawn";
+  if (!header || !footer) return {};
+  return {header->Max.y, footer->Min.y};
+}
+
+// Where a box lies against the page band: empty when wholly inside, else what is wrong.
+std::string out_of_page(PageBand page, std::optional<ImRect> box) {
+  if (!box) return "not drawn";
+  if (box->Min.y < page.top || box->Max.y > page.bottom)
+    return "spans " + std::to_string(box->Min.y) + ".." + std::to_string(box->Max.y) +
+           ", the page shows " + std::to_string(page.top) + ".." + std::to_string(page.bottom);
+  return "";
+}
+
+TEST(UpdatesPageLongNotes, TheKeysAloneReadThemToTheLastLineAndShowTheHelpCardOnTheDirectBootBox) {
+  struct Case {
+    const char* name;
+    ImVec2 window_size;
+    int lines;
+    bool download_box;
+  };
+  const Case cases[] = {
+      {"2,000 lines, first window size", {1020, 680}, 2000, false},
+      {"2,000 lines, first window size, downloading", {1020, 680}, 2000, true},
+      {"2,000 lines, smallest window", {840, 560}, 2000, false},
+      {"2,000 lines, smallest window, downloading", {840, 560}, 2000, true},
+      {"2,000 lines, 900 x 600", {900, 600}, 2000, false},
+      {"2,000 lines, 960 x 650, downloading", {960, 650}, 2000, true},
+      {"31 lines, smallest window", {840, 560}, 31, false},
+      {"31 lines, a tall window", {900, 760}, 31, false},
+      {"18 lines, first window size (they fit the cards, not the help card)",
+       {1020, 680},
+       18,
+       false},
+      {"5 lines, smallest window, downloading", {840, 560}, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture fixture;
+    LauncherApp app = updates_with_notes(fixture, line_notes(c.lines));
+    app.busy = c.download_box;
+    app.progress_text = "Downloading runtime v2.1.0...";
+    app.progress = 0.4f;
+    PageWindow window(c.window_size);
+    window.settle(app);
+
+    // Down from the top line by line, one area less a line a step, until the last line shows
+    // whole; then Down goes on to Check Now.
+    WholeLines shown = whole_note_lines(window.probe());
+    ASSERT_EQ(shown.first, 1);
+    const bool notes_stop = shown.last < c.lines;
+    if (notes_stop) {
+      press(window, app, Key::ArrowUp);
+      ASSERT_EQ(app.focus, kNotesStop) << "Up from Check Now does not reach the notes";
+      ScreenProbe probe = window.probe();
+      const PageBand page = page_band(probe, c.window_size);
+      EXPECT_FALSE(probe.fill_box(rgb(kFocusedCardFill), 0, c.window_size.y)) << "a card is lit";
+      std::optional<ImRect> outline = probe.fill_box(rgb(kFocusOutline), page.top, page.bottom);
+      ASSERT_TRUE(outline) << "the focused notes have no outline";
+      EXPECT_LT(outline->Min.y, probe.only("Line 1").min.y);
+      EXPECT_GT(outline->Max.y, probe.only("Line " + std::to_string(shown.last)).max.y);
+      // Their scroll bar's grab: three lines long at least, and wide enough for a pointer.
+      std::optional<ImRect> grab = probe.fill_box(rgb(0x3c3c3c), outline->Min.y, outline->Max.y);
+      ASSERT_TRUE(grab);
+      EXPECT_GE(grab->GetHeight(), 3 * kBodyTextSize);
+      EXPECT_GE(grab->GetWidth(), 10);
+
+      int steps = 0;
+      while (shown.last < c.lines && steps++ < c.lines) {
+        const WholeLines before = shown;
+        press(window, app, Key::ArrowDown);
+        ASSERT_EQ(app.focus, kNotesStop);
+        shown = whole_note_lines(window.probe());
+        ASSERT_GT(shown.last, before.last) << "Down did not scroll the notes";
+        if (shown.last < c.lines) {
+          EXPECT_EQ(shown.first, before.last) << "not one area less a line";
+        } else {
+          EXPECT_LE(shown.first, before.last) << "lines skipped at the end";
+        }
+      }
+      EXPECT_EQ(shown.last, c.lines);
+      EXPECT_EQ(
+          out_of_page(page, window.probe().fill_box(rgb(kFocusOutline), page.top, page.bottom)), "")
+          << "the focused notes";
+      press(window, app, Key::ArrowDown);
+      EXPECT_EQ(app.focus, 0u);
+      EXPECT_EQ(whole_note_lines(window.probe()).last, c.lines) << "the notes moved on leaving";
+    }
+
+    // The direct-boot box, and the help card below it, wholly in the window.
+    press(window, app, Key::ArrowDown);
+    press(window, app, Key::ArrowDown);
+    ASSERT_EQ(app.focus, 2u);
+    ScreenProbe probe = window.probe();
+    const PageBand page = page_band(probe, c.window_size);
+    EXPECT_EQ(out_of_page(page, probe.fill_box(rgb(kHelpCardFill), 0, 2000)), "")
+        << "the help card";
+    EXPECT_EQ(out_of_page(page, probe.fill_box(rgb(kFocusedCardFill), 0, 2000)), "")
+        << "the direct-boot card";
+    // Notes read to their end keep their last line in sight as they give up room.
+    if (notes_stop) {
+      EXPECT_EQ(whole_note_lines(probe).last, c.lines);
+    }
+    // Down from the direct-boot box wraps round to the notes when they are a stop (they stay
+    // at their end), else to Check Now. Up through the notes back to their top, and Up there
+    // wraps round to the direct-boot box.
+    press(window, app, Key::ArrowDown);
+    if (!notes_stop) {
+      EXPECT_EQ(app.focus, 0u);
+      continue;
+    }
+    ASSERT_EQ(app.focus, kNotesStop);
+    EXPECT_EQ(whole_note_lines(window.probe()).last, c.lines);
+    for (int steps = 0; whole_note_lines(window.probe()).first > 1 && steps < c.lines; ++steps)
+      press(window, app, Key::ArrowUp);
+    EXPECT_EQ(app.focus, kNotesStop);
+    EXPECT_EQ(whole_note_lines(window.probe()).first, 1);
+    press(window, app, Key::ArrowUp);
+    EXPECT_EQ(app.focus, 2u);
+  }
+}
+
+TEST(UpdatesPageLongNotes, NotesThatComeToFitAGrownWindowLeaveTheirFocusToCheckNow) {
+  AppFixture fixture;
+  LauncherApp app = updates_with_notes(fixture, line_notes(30));
+  PageWindow window({840, 560});
+  window.settle(app);
+  press(window, app, Key::ArrowUp);
+  ASSERT_EQ(app.focus, kNotesStop);
+
+  ImGui::GetIO().DisplaySize = {1020, 900};
+  window.settle(app);
+  EXPECT_EQ(whole_note_lines(window.probe()).last, 30);
+  EXPECT_EQ(app.focus, 0u);
+  ScreenProbe probe = window.probe();
+  FoundText check = probe.only("Check for Updates");
+  EXPECT_EQ(probe.fill_at({check.min.x - 4, check.centre().y}), rgb(kFocusedCardFill));
+  // Up from Check Now then wraps round to the direct-boot box, as without notes.
+  press(window, app, Key::ArrowUp);
+  EXPECT_EQ(app.focus, 2u);
 }
 
 }  // namespace

@@ -353,19 +353,37 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   EXPECT_EQ(no_temporary.error(), "Cannot create " + (game / "blocked.download.tmp").string() +
                                       ": " + testing::is_a_directory_text());
 
-#if !defined(_WIN32)  // a full disk is shown through /dev/full, which Windows lacks
-  std::filesystem::create_symlink("/dev/full", game / "full.download.tmp");
-  Result<void> no_space = download_artifact(url, game / "full.zip", "", nullptr);
-  ASSERT_FALSE(no_space);
-  EXPECT_EQ(no_space.error(), "Write error: No space left on device (os error 28)");
-#endif
-
   write_text(game / "taken" / "inside", "a folder where the file should go");
   Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
   ASSERT_FALSE(no_rename);
   EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
   EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
 }
+
+#if !defined(_WIN32)  // symbolic links without privileges
+// A link at the temporary name (the runtime's or the launcher's) to a file outside the folder,
+// a device among them: the download goes to a file of its own, and what the link led to keeps
+// its bytes.
+TEST_F(DownloadArtifact, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+  TestServer server(ServedRoutes{{.path = "/body", .body_file = files_ / "body.bin"}});
+  for (const char* dest_name : {".vellomar-runtime-update.zip", ".vellomar-launcher.new"}) {
+    for (bool device : {false, true}) {
+      SCOPED_TRACE(std::string(dest_name) + (device ? ", /dev/full" : ", a file"));
+      TempDir game;
+      const std::filesystem::path outside = device ? "/dev/full" : files_ / "outside.bin";
+      if (!device) write_text(outside, "a file of someone else");
+      const std::filesystem::path dest = game / dest_name;
+      std::filesystem::create_symlink(outside, download_temp_path(dest));
+      Result<void> downloaded = download_artifact(server.url("/body"), dest, digest_, nullptr);
+      ASSERT_TRUE(downloaded) << downloaded.error();
+      EXPECT_EQ(sha256sum(dest), digest_);
+      EXPECT_FALSE(std::filesystem::exists(download_temp_path(dest)));
+      // Compared as a whole: a failure would print the megabyte written there.
+      EXPECT_TRUE(device || read_text(outside) == "a file of someone else");
+    }
+  }
+}
+#endif
 
 TEST(DownloadTempPath, ReplacesOnlyTheLastExtension) {
   struct Case {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "platform/target_platform.h"
 #include "support/durable_step_log.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 namespace vellomar {
 namespace {
@@ -71,6 +77,56 @@ TEST(SwapLauncherExecutable, FlushesTheFolderAfterBothRenames) {
   EXPECT_EQ(notes[2].step, DurableStep::kFolderFlushed);
   EXPECT_EQ(notes[2].path, dir.path());
 }
+
+// After each step of the swap the executable's name holds a whole build, the running one or
+// the new one, so a kill or a power cut can never leave it empty.
+TEST(SwapLauncherExecutable, NeverLeavesTheExecutableNameEmpty) {
+  if (platform::kTargetPlatform == platform::TargetPlatform::Windows)
+    GTEST_SKIP() << "Windows cannot replace a running executable in one move";
+  TempDir dir;
+  auto executable = dir / "launcher.exe";
+  auto new_build = dir / ".vellomar-launcher.new";
+  write_text(executable, "running build");
+  write_text(new_build, "new build");
+  std::vector<std::string> named;  // what the executable's name held after each rename
+  platform::watch_durable_steps([&](const platform::DurableStepNote& note) {
+    if (note.step != platform::DurableStep::kRenamed) return;
+    named.push_back(std::filesystem::exists(executable) ? read_text(executable) : "nothing");
+  });
+  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  platform::watch_durable_steps({});
+  ASSERT_TRUE(swapped) << swapped.error();
+  EXPECT_EQ(named, (std::vector<std::string>{"running build", "new build"}));
+  EXPECT_EQ(read_text(dir / "launcher.old.exe"), "running build");
+}
+
+#if !defined(_WIN32)
+// Where no link can be made for the backup, the running build is moved aside instead. Linux
+// refuses a link to another user's file that the caller may neither read nor write.
+TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
+  if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n")
+    GTEST_SKIP() << "needs root and protected hard links to have a link refused";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  auto executable = dir / "launcher.exe";
+  auto new_build = dir / ".vellomar-launcher.new";
+  write_text(executable, "running build");
+  std::filesystem::permissions(executable, std::filesystem::perms(0711));
+  write_text(new_build, "new build");
+
+  std::string outcome = testing::run_without_privileges([&] {
+    testing::DurableStepLog log;
+    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    if (!swapped) return swapped.error();
+    std::vector<platform::DurableStepNote> notes = log.notes();
+    return notes.at(0).path == executable ? std::string("moved") : std::string("linked");
+  });
+  EXPECT_EQ(outcome, "moved");
+  EXPECT_EQ(read_text(executable), "new build");
+  EXPECT_EQ(read_text(dir / "launcher.old.exe"), "running build");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.exe", "launcher.old.exe"}));
+}
+#endif
 
 TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   TempDir dir;

@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/utf8_path.h"
+#include "support/durable_step_log.h"
+#include "support/name_swap.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
 #if !defined(_WIN32)
@@ -198,23 +201,85 @@ TEST(ExtractRuntimeArchive, AReadOnlyTargetLeftWritableByAKillEndsReadOnlyAfterT
 #endif
 
 #if !defined(_WIN32)  // symbolic links without privileges, permission bits
-// A game file that is a link to a file outside the folder: the link is replaced by the new
-// file, and the file outside keeps its bytes and its mode, read-only or not.
+// A link to a file outside the folder at a game file's name or at its staging name (left there,
+// or put back by another program right after the extraction freed the name): the link is
+// replaced by the new file, and the file outside keeps its bytes and its mode, read-only or not.
 TEST(ExtractRuntimeArchive, ALinkToAFileOutsideIsReplacedAndTheFileOutsideUntouched) {
-  for (std::filesystem::perms mode : {std::filesystem::perms(0444), std::filesystem::perms(0755)}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    Installation install("skip_order.zip");
-    const std::filesystem::path outside = install.root / "outside.txt";
-    write_text(outside, "a file of someone else");
-    std::filesystem::permissions(outside, mode);
-    std::filesystem::create_symlink(outside, install.game / "x.txt");
+  struct Case {
+    const char* name;
+    bool put_back;
+  };
+  const Case cases[] = {{"x.txt", false}, {"x.new.tmp", false}, {"x.new.tmp", true}};
+  for (const Case& c : cases) {
+    for (std::filesystem::perms mode :
+         {std::filesystem::perms(0444), std::filesystem::perms(0755)}) {
+      SCOPED_TRACE(std::string(c.name) + (c.put_back ? " put back, " : ", ") +
+                   std::to_string(static_cast<int>(mode)));
+      Installation install("skip_order.zip");
+      const std::filesystem::path outside = install.root / "outside.txt";
+      write_text(outside, "a file of someone else");
+      std::filesystem::permissions(outside, mode);
+      const std::filesystem::path link = install.game / c.name;
+      std::filesystem::create_symlink(outside, link);
+      testing::NameSwap swap(
+          link,
+          [&](const std::filesystem::path& beside) {
+            std::filesystem::create_symlink(outside, beside);
+          },
+          c.put_back ? 1 : 0);
 
+      Result<void> result = install.extract();
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(swap.swaps(), c.put_back ? 1 : 0);
+      EXPECT_FALSE(std::filesystem::is_symlink(install.game / "x.txt"));
+      EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+      EXPECT_FALSE(std::filesystem::exists(install.game / "x.new.tmp"));
+      EXPECT_EQ(read_text(outside), "a file of someone else");
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+    }
+  }
+}
+
+// A folder of the game folder may be a link onto another file system: the renames and new
+// folders there reach the disk only when that file system is flushed too, once, at the end.
+TEST(ExtractRuntimeArchive, FlushesEachFileSystemItChangedOnceAtTheEnd) {
+  const std::filesystem::path elsewhere = "/dev/shm";
+  TempDir probe;
+  Result<uint64_t> here = platform::file_system_id(probe.path());
+  Result<uint64_t> there = platform::file_system_id(elsewhere);
+  if (!here || !there || *here == *there) GTEST_SKIP() << "no second file system at /dev/shm";
+  struct Case {
+    const char* fixture;
+    const char* linked;  // onto a folder of the other file system
+    const char* flushed;
+  };
+  const Case cases[] = {
+      {"folder_after_files.zip", "d/sub", "d/sub"},  // a file renamed into it
+      {"folder_in_folder.zip", "outer", "outer"},    // a folder made in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Installation install(c.fixture);
+    const std::filesystem::path other =
+        elsewhere / ("vellomar-test-" + install.root.path().filename().string());
+    std::filesystem::create_directories(other);
+    std::filesystem::create_directories((install.game / c.linked).parent_path());
+    std::filesystem::create_directory_symlink(other, install.game / c.linked);
+
+    testing::DurableStepLog log;
     Result<void> result = install.extract();
+    std::vector<platform::DurableStepNote> notes = log.notes();
+    std::filesystem::remove_all(other);
     ASSERT_TRUE(result) << result.error();
-    EXPECT_FALSE(std::filesystem::is_symlink(install.game / "x.txt"));
-    EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
-    EXPECT_EQ(read_text(outside), "a file of someone else");
-    EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
+
+    std::vector<std::filesystem::path> flushed;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      if (notes[i].step != platform::DurableStep::kFileSystemFlushed) continue;
+      flushed.push_back(notes[i].path);
+      EXPECT_GE(i + 2, notes.size()) << "a file system was flushed before the last change";
+    }
+    EXPECT_EQ(flushed,
+              (std::vector<std::filesystem::path>{install.game, install.game / c.flushed}));
   }
 }
 #endif
@@ -391,6 +456,30 @@ TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtrac
         EXPECT_TRUE(tree[name] == contents) << name << " holds " << tree[name].substr(0, 40);
       }
     }
+  }
+}
+
+// Besides its name, a file on Windows answers to a short alias that the system makes up
+// (LAUNCH~1.JSO for launcher.json on NTFS, a hashed one under Wine). An entry named by the
+// alias of a file the update leaves alone is skipped like one named by the file's own name.
+TEST(ExtractRuntimeArchive, AnEntryNamedByTheShortAliasOfAFileItMustNotTouchIsSkipped) {
+  for (const char* protected_file : {"launcher.json", ".vellomar-runtime-update.download.tmp"}) {
+    SCOPED_TRACE(protected_file);
+    TempDir root;
+    const std::filesystem::path game = root / "game";
+    write_text(game / protected_file, "the file the update leaves alone");
+    std::optional<std::string> alias = testing::short_name_of(game / protected_file);
+    if (!alias) GTEST_SKIP() << "no short names on this system";
+    testing::write_zip(game / kArchiveName, {{*alias, "from the archive"}, {"x.txt", "new"}});
+
+    RecordingSink sink;
+    Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
+    ASSERT_TRUE(result) << result.error();
+    std::map<std::string, std::string> expected = {
+        {"game", kFolder},
+        {std::string("game/") + protected_file, "the file the update leaves alone"},
+        {"game/x.txt", "new"}};
+    EXPECT_EQ(tree_of(root.path()), expected) << "entry " << *alias;
   }
 }
 
