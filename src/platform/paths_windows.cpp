@@ -50,12 +50,12 @@ Result<std::filesystem::path> current_directory() {
   return std::filesystem::path(buffer);
 }
 
-// main's argv holds the command line in the machine's ANSI code page, which cannot hold
-// every name; the UTF-16 command line can.
 bool fits_path_limit(const std::filesystem::path& path) {
   return path.native().size() < MAX_PATH;
 }
 
+// main's argv holds the command line in the machine's ANSI code page, which cannot hold
+// every name; the UTF-16 command line can.
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   Result<std::vector<std::string>> arguments = current_process_arguments();
   if (arguments) return std::move(*arguments);
