@@ -25,7 +25,7 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
   Result<platform::ZipEntryReader> entry = archive.open_entry(job.index);
   if (!entry) return fail(entry.error());
   const std::filesystem::path& staging = job.staging;
-  (void)platform::remove_file(staging);
+  // Creating the staging file clears whatever an earlier run left at its name.
   Result<platform::OutputFile> out =
       platform::OutputFile::create(staging, job.recorded_permissions.value_or(0666));
   if (!out) return fail(out.error());
