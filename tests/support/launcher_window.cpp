@@ -53,6 +53,17 @@ LauncherOnDisplay start_launcher_window(const VirtualDisplay& display,
   return shown;
 }
 
+LauncherOnDisplay start_offline_launcher_with_slot_three(const VirtualDisplay& display,
+                                                         const std::filesystem::path& bin,
+                                                         const std::filesystem::path& game,
+                                                         const std::filesystem::path& working_dir) {
+  std::filesystem::create_directories(bin);
+  std::filesystem::path launcher = install_launcher_copy(bin);
+  write_offline_launcher_json(bin);
+  install_game_with_slot_three(game);
+  return start_launcher_window(display, launcher, game, working_dir);
+}
+
 ProgramRun xdotool(const VirtualDisplay& display, const std::vector<std::string>& args) {
   return run_program("/usr/bin/xdotool", args, {.environment = {{"DISPLAY", display.name()}}});
 }

@@ -40,6 +40,13 @@ LauncherOnDisplay start_launcher_window(const VirtualDisplay& display,
                                         const std::filesystem::path& game,
                                         const std::filesystem::path& working_dir);
 
+// A launcher copied into `bin` with an offline launcher.json, and the stand-in game of
+// install_game_with_slot_three in `game`, started on the display (see start_launcher_window).
+LauncherOnDisplay start_offline_launcher_with_slot_three(const VirtualDisplay& display,
+                                                         const std::filesystem::path& bin,
+                                                         const std::filesystem::path& game,
+                                                         const std::filesystem::path& working_dir);
+
 ProgramRun xdotool(const VirtualDisplay& display, const std::vector<std::string>& args);
 
 // Without a window manager nobody gives the launcher's window the keyboard: this does, and makes

@@ -52,12 +52,8 @@ struct DialogWindow {
   WindowGeometry window;
 
   DialogWindow() {
-    std::filesystem::create_directories(bin);
-    std::filesystem::path launcher = testing::install_launcher_copy(bin);
-    testing::write_offline_launcher_json(bin);
-    testing::install_game_with_slot_three(game);
     testing::LauncherOnDisplay shown =
-        testing::start_launcher_window(display, launcher, game, dir.path());
+        testing::start_offline_launcher_with_slot_three(display, bin, game, dir.path());
     program = std::move(shown.program);
     window = shown.window;
     if (!wait_for([&](const Screenshot& shot) { return at(shot, 5, 5) == kHeaderFill; }))

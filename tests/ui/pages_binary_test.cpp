@@ -91,18 +91,13 @@ struct PagesSetup {
   testing::TempDir dir;
   std::filesystem::path bin = dir / "bin";
   std::filesystem::path game = dir / "game";
-  std::filesystem::path launcher;
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> window;
   WindowGeometry geometry;
 
   PagesSetup() {
-    std::filesystem::create_directories(bin);
-    launcher = testing::install_launcher_copy(bin);
-    testing::write_offline_launcher_json(bin);
-    testing::install_game_with_slot_three(game);
     testing::LauncherOnDisplay shown =
-        testing::start_launcher_window(display, launcher, game, dir.path());
+        testing::start_offline_launcher_with_slot_three(display, bin, game, dir.path());
     window = std::move(shown.program);
     geometry = shown.window;
   }
