@@ -236,29 +236,46 @@ TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) 
 }
 
 #if !defined(_WIN32)
-// A launcher that its owner may run but not read (mode 0311) replaces itself like any other,
-// and the new build keeps that mode. Root reads every file, so the update runs as another user.
-TEST_F(SelfUpdate, ALauncherItsOwnerCannotReadUpdatesItself) {
+// A launcher replaces itself whatever its mode, and the new build keeps that mode: one nobody
+// may write (the rename over its name must not ask for the write bit), and one its owner may
+// run but not read. Root reads and writes every file, so each mode runs once as root and once
+// as another user who owns the launcher.
+TEST_F(SelfUpdate, ALauncherOfAnyModeUpdatesItself) {
   // A compiled program, which runs without being read, unlike a script.
   std::filesystem::copy_file("/usr/bin/true", files_ / "true");
   TestServer builds(ServedRoutes{{.path = "/true", .body_file = files_ / "true"}});
   TestServer server(ServedRoutes{
       {.path = "/latest.json", .body = manifest(builds.url("/true"), sha256sum(files_ / "true"))}});
-  LauncherSetup setup(server.url("/latest.json"));
-  const std::filesystem::perms unreadable = std::filesystem::perms(0311);
-  std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
-  const uid_t nobody = 65534;
-  ASSERT_EQ(::chown(setup.bin.c_str(), nobody, nobody), 0);
-  ASSERT_EQ(::chown(setup.launcher.c_str(), nobody, nobody), 0);
-  std::filesystem::permissions(setup.launcher, unreadable);
+  const bool root = ::geteuid() == 0;
+  for (bool unprivileged : {false, true}) {
+    if (unprivileged && !root) continue;  // only root can hand the launcher to another user
+    for (unsigned mode : {0755u, 0700u, 0555u, 0511u, 0500u, 0311u, 0111u}) {
+      SCOPED_TRACE(::testing::Message() << (unprivileged ? "as nobody" : "as its owner")
+                                        << ", mode 0" << std::oct << mode);
+      LauncherSetup setup(server.url("/latest.json"));
+      const std::string old_build = read_text(setup.launcher);
+      const std::filesystem::perms permissions = std::filesystem::perms(mode);
+      if (unprivileged) {
+        std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
+        const uid_t nobody = 65534;
+        ASSERT_EQ(::chown(setup.bin.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(setup.launcher.c_str(), nobody, nobody), 0);
+      }
+      std::filesystem::permissions(setup.launcher, permissions);
 
-  std::string failure = testing::run_without_privileges([&] {
-    ProgramRun run = setup.run({"--update-only"});
-    return run.exit_code == 0 ? std::string() : std::to_string(run.exit_code) + ": " + run.err;
-  });
-  EXPECT_EQ(failure, "");
-  EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
-  EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), unreadable);
+      auto update = [&] {
+        ProgramRun run = setup.run({"--update-only"});
+        return run.exit_code == 0 ? std::string() : std::to_string(run.exit_code) + ": " + run.err;
+      };
+      EXPECT_EQ(unprivileged ? testing::run_without_privileges(update) : update(), "");
+      EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
+      EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), permissions);
+      EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
+                                                               "vellomar-launcher.old.exe"}));
+      const std::filesystem::path backup = setup.bin / "vellomar-launcher.old.exe";
+      EXPECT_TRUE(std::filesystem::exists(backup) && read_text(backup) == old_build);
+    }
+  }
 }
 #endif
 
