@@ -17,7 +17,7 @@ void remove_stale_backup() {
   if (!executable) return;
   std::filesystem::path backup = launcher_backup_path(*executable);
   if (platform::path_exists(backup)) (void)platform::remove_file(backup);
-  // A self-update killed while it linked the backup leaves it under a fresh name.
+  // A self-update killed while it linked or copied the backup leaves it under a fresh name.
   platform::remove_leftover_temporaries(backup);
 }
 

@@ -9,8 +9,8 @@ namespace vellomar {
 std::filesystem::path launcher_backup_path(const std::filesystem::path& executable);
 
 // Deletes the backup a finished self-update left beside the running executable, and the
-// backup links an interrupted one left under temporary names. Every failure is ignored: there
-// may be no backup, or no way to find the executable.
+// backup links or copies an interrupted one left under temporary names. Every failure is
+// ignored: there may be no backup, or no way to find the executable.
 void remove_stale_backup();
 
 }  // namespace vellomar

@@ -2,8 +2,10 @@
 
 #include "platform/durable_storage.h"
 #include "platform/file_permissions.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "updater/artifact_download.h"
+#include "updater/launcher_build_check.h"
 #include "updater/launcher_swap.h"
 #include "updater/progress_texts.h"
 
@@ -33,6 +35,13 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   // forbid its owner to read it (and the flush opens it for reading).
   if (Result<void> flushed = platform::flush_file(*new_build); !flushed) {
     return fail("Failed preparing updated launcher: " + flushed.error());
+  }
+  // A manifest entry without a digest takes whatever the server sends, an error page
+  // included: in the launcher's place, that would fail this start and every later one. Looked
+  // at before the executable's mode, which may forbid reading it.
+  if (Result<void> runnable = check_launcher_build(*new_build); !runnable) {
+    (void)platform::remove_file(*new_build);
+    return fail("Failed preparing updated launcher: " + runnable.error());
   }
   // The download is a plain data file; swapped in as it is, the launcher could not be started
   // again. Nothing has been moved yet if this fails.

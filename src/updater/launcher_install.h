@@ -9,8 +9,9 @@
 namespace vellomar {
 
 // Replaces the running launcher by the build `artifact` describes: downloads and verifies it
-// beside the executable (.vellomar-launcher.new), gives it the running executable's
-// permission bits, flushes it to disk, then swaps it in (see swap_launcher_executable). Reports
+// beside the executable (.vellomar-launcher.new), flushes it to disk, checks that it is a
+// program for this system (else deletes it), gives it the running executable's permission
+// bits, then swaps it in (see swap_launcher_executable). Reports
 // "Downloading launcher v{}..." at 0.1 and after each chunk, and "Launcher v{} ready —
 // restarting..." at 1.0. Gives the executable's path, which now holds the new build; the running
 // process goes on from the backup. Errors: the system's text when the executable cannot be found,

@@ -11,15 +11,18 @@ namespace vellomar {
 // path has no folder.
 Result<std::filesystem::path> new_launcher_build_path(const std::filesystem::path& executable);
 
-// Puts the new build, already flushed to disk, in the running executable's place, and keeps
-// the running build under its backup name (see launcher_backup_path); any old backup is
-// deleted. Where it can, the backup is made a hard link of the running executable and the new
-// build then renamed over the executable's name in one step, so that a kill or a power cut at
-// any moment leaves the old or the new build under that name. Where it cannot (Windows, a
-// file system without hard links, a refused link) the running executable is renamed to the
-// backup name and the new build to the executable's name, and if that last move fails the
-// backup is moved back. The folder is flushed at the end, so the renames survive a power cut.
-// The running process goes on from the backup.
+// Puts the new build, already flushed to disk and given the executable's mode, in the running
+// executable's place, and keeps the running build under its backup name (see
+// launcher_backup_path); any old backup is deleted. On Linux the backup is made while the
+// executable's name still holds the running build: a hard link of it, or where no link can be
+// made (another user's file, a file system without links) a copy, flushed to disk. The new
+// build is then renamed over the executable's name in one step, whatever that file's mode, so
+// that a kill or a power cut at any moment leaves the old or the new build under that name.
+// Where neither can be made (Windows, which cannot replace a running executable, and a
+// launcher its user may not read) the running executable is renamed to the backup name and
+// the new build to the executable's name, and if that last move fails the backup is moved
+// back. The folder is flushed at the end, so the renames survive a power cut. The running
+// process goes on from the backup.
 // Errors: "Failed staging running launcher backup: {}" (nothing moved), "Failed installing
 // updated launcher: {}" (the old build under the executable's name and no backup, the new
 // build left where it was) and "Failed saving updated launcher: {}" (the new build in place,

@@ -3,7 +3,7 @@
 // the moment, every game file is whole, old or new, a read-only one is still read-only, and the
 // next run installs the new release with the read-only files still read-only. The launcher
 // replacing itself, killed at each of its links and renames in turn, always leaves a whole
-// launcher, old or new, under its name.
+// launcher, old or new, under its name, also where no link can be made.
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,23 @@ constexpr const char* kRenames = "rename,renameat,renameat2";
 constexpr const char* kLinks = "link,linkat";
 
 // Runs `program`, killed as it enters the `count`-th call of one of `syscalls` (strace counts
-// each of them on its own); its exit status.
+// each of them on its own), and with every call of `refused` failing with EPERM when that is
+// given; its exit status.
 int run_killed_at(const std::string& syscalls, int count, const std::filesystem::path& program,
-                  std::vector<std::string> args) {
-  args.insert(args.begin(), {"-f", "-o", "/dev/null", "-e", "trace=" + syscalls, "-e",
-                             "inject=" + syscalls + ":signal=SIGKILL:when=" + std::to_string(count),
-                             program.string()});
+                  std::vector<std::string> args, const std::string& refused = "") {
+  // strace tampers with traced calls only.
+  std::string traced = refused.empty() ? syscalls : syscalls + "," + refused;
+  std::vector<std::string> tracing = {
+      "-f",
+      "-o",
+      "/dev/null",
+      "-e",
+      "trace=" + traced,
+      "-e",
+      "inject=" + syscalls + ":signal=SIGKILL:when=" + std::to_string(count)};
+  if (!refused.empty()) tracing.insert(tracing.end(), {"-e", "inject=" + refused + ":error=EPERM"});
+  tracing.push_back(program.string());
+  args.insert(args.begin(), tracing.begin(), tracing.end());
   // The leak checker of a sanitized build cannot work under a tracer and would turn the run
   // that gets past the last call into a failure.
   return run_program(kStrace, args, {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}})
@@ -147,16 +158,26 @@ TEST_F(KilledAtEachRename, LeavesAWholeLauncherUnderItsNameWhenItReplacesItself)
                                                     testing::sha256sum(work_ / "new-launcher")})}});
   const std::string old_build = read_text(setup_.launcher);
 
-  // The swap makes one link and three renames (the download's, the backup's, the new build's).
-  for (const auto& [syscalls, least_kills] : {std::pair{kLinks, 1}, std::pair{kRenames, 3}}) {
+  struct Kills {
+    const char* syscalls;
+    const char* refused;  // calls that fail, as on a file system without links
+    int least;
+  };
+  // The swap makes one link and three renames (the download's, the backup's, the new build's);
+  // with links refused, the backup is a copy, renamed into place.
+  for (const Kills& kills_at :
+       {Kills{kLinks, "", 1}, Kills{kRenames, "", 3}, Kills{kRenames, kLinks, 3}}) {
+    const std::string syscalls = kills_at.syscalls;
     int kills = 0;
     for (int call = 1;; ++call) {
-      SCOPED_TRACE("killed at call " + std::to_string(call) + " of " + syscalls);
+      SCOPED_TRACE("killed at call " + std::to_string(call) + " of " + syscalls +
+                   (*kills_at.refused ? ", links refused" : ""));
       std::filesystem::remove_all(setup_.bin);
       testing::install_launcher_copy(setup_.bin);
       setup_.use_manifest(manifests.url("/latest.json"));
-      int status = run_killed_at(syscalls, call, setup_.launcher,
-                                 {"--game-dir", setup_.game.string(), "--update-only"});
+      int status =
+          run_killed_at(syscalls, call, setup_.launcher,
+                        {"--game-dir", setup_.game.string(), "--update-only"}, kills_at.refused);
       if (status == 0) break;  // past the last call: the update ran to its end
       ASSERT_EQ(status, testing::kKilledStatus);
       ASSERT_LT(call, 20) << "the update never ends";
@@ -165,6 +186,12 @@ TEST_F(KilledAtEachRename, LeavesAWholeLauncherUnderItsNameWhenItReplacesItself)
       std::string found = read_text(setup_.launcher);
       EXPECT_TRUE(found == old_build || found == new_build)
           << "the launcher is neither the old build nor the new one (" << found.size() << " bytes)";
+      // Killed at its rename, the backup's copy is whole, and a file of its own.
+      for (const std::string& name : testing::names_in(setup_.bin)) {
+        if (!*kills_at.refused || !name.starts_with(".vellomar-launcher.old.exe.")) continue;
+        EXPECT_EQ(std::filesystem::hard_link_count(setup_.bin / name), 1u) << name;
+        EXPECT_TRUE(read_text(setup_.bin / name) == old_build) << name;
+      }
 
       // The old build was killed, so it runs again and finishes the update: nothing of the
       // killed one is left.
@@ -175,7 +202,7 @@ TEST_F(KilledAtEachRename, LeavesAWholeLauncherUnderItsNameWhenItReplacesItself)
                 (std::vector<std::string>{"launcher.json", "vellomar-launcher",
                                           "vellomar-launcher.old.exe"}));
     }
-    EXPECT_GE(kills, least_kills) << syscalls;
+    EXPECT_GE(kills, kills_at.least) << syscalls;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
@@ -53,6 +55,26 @@ std::string nul_joined(const Args& args) {
   for (const std::string& arg : args)
     joined += arg + '\0';
   return joined;
+}
+
+// A build that passes for a program of this system by its first bytes, but that the system
+// refuses to start: on Linux the header of a relocatable object, on Windows a DLL.
+std::string unstartable_program() {
+#if defined(_WIN32)
+  std::string image = read_text(VELLOMAR_RECORD_ARGUMENTS);
+  constexpr size_t kHeaderOffsetAt = 0x3c;
+  constexpr size_t kCharacteristicsAt = 22;  // from the PE signature
+  constexpr char kDll = 0x20;                // IMAGE_FILE_DLL, in the high byte
+  uint32_t header = 0;
+  for (size_t i = 4; i-- > 0;)
+    header = header << 8 | static_cast<unsigned char>(image[kHeaderOffsetAt + i]);
+  image[header + kCharacteristicsAt + 1] |= kDll;
+  return image;
+#else
+  std::string object = read_text(testing::launcher_binary()).substr(0, 64);
+  object[16] = 1;  // ET_REL, where the kernel starts only ET_EXEC and ET_DYN
+  return object;
+#endif
 }
 
 // A server with the new build at /new-launcher and manifests that offer it (and a runtime
@@ -133,10 +155,13 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
   const std::string good_url = builds_.url("/new-launcher");
   const std::string missing_url = builds_.url("/missing");
   const std::string wrong(64, '0');
-  TestServer server(
-      ServedRoutes{{.path = "/good.json", .body = manifest(good_url, digest_)},
-                   {.path = "/mismatch.json", .body = manifest(good_url, wrong)},
-                   {.path = "/missing.json", .body = manifest(missing_url, digest_)}});
+  // What a misconfigured server sends for a manifest entry that gives no digest.
+  write_text(files_ / "page", "<html>Bad gateway</html>\n");
+  TestServer pages(ServedRoutes{{.path = "/page", .body_file = files_ / "page"}});
+  TestServer server(ServedRoutes{{.path = "/good.json", .body = manifest(good_url, digest_)},
+                                 {.path = "/mismatch.json", .body = manifest(good_url, wrong)},
+                                 {.path = "/missing.json", .body = manifest(missing_url, digest_)},
+                                 {.path = "/page.json", .body = manifest(pages.url("/page"), "")}});
   struct Case {
     std::string what;
     std::string manifest;
@@ -171,6 +196,12 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
       {"the build is missing", "/missing.json",
        [&](const LauncherSetup&) -> std::optional<std::string> {
          return "Download failed (" + missing_url + "): " + missing_url + ": status code 404";
+       }},
+      {"the build is a web page", "/page.json",
+       [&](const LauncherSetup&) -> std::optional<std::string> {
+         return std::string(
+             "Failed preparing updated launcher: The downloaded launcher is not an "
+             "executable for this system");
        }},
   };
   for (const Case& c : cases) {
@@ -212,9 +243,9 @@ TEST_F(SelfUpdate, ADirectBootLeavesTheBootToTheNewLauncher) {
 }
 
 TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) {
-  // Bytes that no system can run: the swap gives them the old build's execute bit, but the
-  // start fails.
-  const std::string broken_build = "not a program\n";
+  // A build that looks like a program for this system, so the update takes it, but that the
+  // system refuses to start.
+  const std::string broken_build = unstartable_program();
   write_text(files_ / "broken-launcher", broken_build);
   TestServer builds(ServedRoutes{{.path = "/broken", .body_file = files_ / "broken-launcher"}});
   TestServer server(ServedRoutes{
@@ -236,29 +267,46 @@ TEST_F(SelfUpdate, ANewLauncherThatCannotStartEndsWithOneLineAndKeepsTheUpdate) 
 }
 
 #if !defined(_WIN32)
-// A launcher that its owner may run but not read (mode 0311) replaces itself like any other,
-// and the new build keeps that mode. Root reads every file, so the update runs as another user.
-TEST_F(SelfUpdate, ALauncherItsOwnerCannotReadUpdatesItself) {
+// A launcher replaces itself whatever its mode, and the new build keeps that mode: one nobody
+// may write (the rename over its name must not ask for the write bit), and one its owner may
+// run but not read. Root reads and writes every file, so each mode runs once as root and once
+// as another user who owns the launcher.
+TEST_F(SelfUpdate, ALauncherOfAnyModeUpdatesItself) {
   // A compiled program, which runs without being read, unlike a script.
   std::filesystem::copy_file("/usr/bin/true", files_ / "true");
   TestServer builds(ServedRoutes{{.path = "/true", .body_file = files_ / "true"}});
   TestServer server(ServedRoutes{
       {.path = "/latest.json", .body = manifest(builds.url("/true"), sha256sum(files_ / "true"))}});
-  LauncherSetup setup(server.url("/latest.json"));
-  const std::filesystem::perms unreadable = std::filesystem::perms(0311);
-  std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
-  const uid_t nobody = 65534;
-  ASSERT_EQ(::chown(setup.bin.c_str(), nobody, nobody), 0);
-  ASSERT_EQ(::chown(setup.launcher.c_str(), nobody, nobody), 0);
-  std::filesystem::permissions(setup.launcher, unreadable);
+  const bool root = ::geteuid() == 0;
+  for (bool unprivileged : {false, true}) {
+    if (unprivileged && !root) continue;  // only root can hand the launcher to another user
+    for (unsigned mode : {0755u, 0700u, 0555u, 0511u, 0500u, 0311u, 0111u}) {
+      SCOPED_TRACE(::testing::Message() << (unprivileged ? "as nobody" : "as its owner")
+                                        << ", mode 0" << std::oct << mode);
+      LauncherSetup setup(server.url("/latest.json"));
+      const std::string old_build = read_text(setup.launcher);
+      const std::filesystem::perms permissions = std::filesystem::perms(mode);
+      if (unprivileged) {
+        std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
+        const uid_t nobody = 65534;
+        ASSERT_EQ(::chown(setup.bin.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(setup.launcher.c_str(), nobody, nobody), 0);
+      }
+      std::filesystem::permissions(setup.launcher, permissions);
 
-  std::string failure = testing::run_without_privileges([&] {
-    ProgramRun run = setup.run({"--update-only"});
-    return run.exit_code == 0 ? std::string() : std::to_string(run.exit_code) + ": " + run.err;
-  });
-  EXPECT_EQ(failure, "");
-  EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
-  EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), unreadable);
+      auto update = [&] {
+        ProgramRun run = setup.run({"--update-only"});
+        return run.exit_code == 0 ? std::string() : std::to_string(run.exit_code) + ": " + run.err;
+      };
+      EXPECT_EQ(unprivileged ? testing::run_without_privileges(update) : update(), "");
+      EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
+      EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), permissions);
+      EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
+                                                               "vellomar-launcher.old.exe"}));
+      const std::filesystem::path backup = setup.bin / "vellomar-launcher.old.exe";
+      EXPECT_TRUE(std::filesystem::exists(backup) && read_text(backup) == old_build);
+    }
+  }
 }
 #endif
 

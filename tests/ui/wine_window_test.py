@@ -18,8 +18,8 @@ Scenarios:
   launcher_update  Install Update on UPDATES swaps in a new launcher build (the
                    record_arguments program); the window closes and the new build starts once
                    with the same arguments
-  launcher_update_unstartable  the same with a new build Windows cannot start: the update
-                   stays, the window closes with status 1 and says why on its error output
+  launcher_update_unstartable  the same with a new build Windows cannot start (a DLL): the
+                   update stays, the window closes with status 1 and says why on its error output
   close_during_download  Alt+F4 while an armed runtime update downloads ends the program at
                    once with status 0, leaving no part of the runtime installed
   play_after_update  PLAY with Auto-Update switched on (its check box on PLAY) and a runtime
@@ -37,6 +37,7 @@ import json
 import os
 import random
 import shutil
+import struct
 import sys
 import time
 import zipfile
@@ -483,7 +484,16 @@ def scenario_launcher_update(run, options):
 
 
 def scenario_launcher_update_unstartable(run, options):
-    run_launcher_update(run, b"not a Windows program\r\n" * 4000, False)
+    run_launcher_update(run, unstartable_program(options.record_arguments), False)
+
+
+def unstartable_program(path):
+    """A PE32+ image for x64, which the launcher takes for a program, that Windows refuses to
+    start: the record_arguments program marked as a DLL."""
+    image = bytearray(read_bytes(path))
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    image[header + 23] |= 0x20  # IMAGE_FILE_DLL (0x2000), high byte of the characteristics
+    return bytes(image)
 
 
 def run_launcher_update(run, new_build, startable):

@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/target_platform.h"
+#include "platform/temporary_names.h"
 #include "support/durable_step_log.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
@@ -124,6 +125,45 @@ TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
   EXPECT_EQ(outcome, "moved");
   EXPECT_EQ(read_text(executable), "new build");
   EXPECT_EQ(read_text(dir / "launcher.old.exe"), "running build");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.exe", "launcher.old.exe"}));
+}
+
+// Where no link can be made but the running build can be read, the backup is a copy of it,
+// flushed under a temporary name and renamed into place, and the new build replaces the
+// executable in one rename: its name is never empty. The copy keeps the build's mode, here a
+// read-only one, which the rename over the executable's name does not ask to write.
+TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
+  if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n")
+    GTEST_SKIP() << "needs root and protected hard links to have a link refused";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  auto executable = dir / "launcher.exe";
+  auto new_build = dir / ".vellomar-launcher.new";
+  auto backup = dir / "launcher.old.exe";
+  write_text(executable, "running build");
+  std::filesystem::permissions(executable, std::filesystem::perms(0555));
+  write_text(new_build, "new build");
+
+  // Run as another user, who may read the root-owned build but not link it.
+  std::string outcome = testing::run_without_privileges([&] {
+    std::string seen;  // what the executable's name held after each rename, and where it went
+    platform::watch_durable_steps([&](const platform::DurableStepNote& note) {
+      if (note.step != platform::DurableStep::kRenamed) return;
+      bool temporary = platform::is_temporary_name_for(note.path.filename(), backup);
+      seen += (temporary ? "copy -> " : note.path.filename().string() + " -> ") +
+              note.renamed_to.filename().string() + ": " +
+              (std::filesystem::exists(executable) ? read_text(executable) : "nothing") + "\n";
+    });
+    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    platform::watch_durable_steps({});
+    return swapped ? seen : swapped.error();
+  });
+  EXPECT_EQ(outcome,
+            "copy -> launcher.old.exe: running build\n"
+            ".vellomar-launcher.new -> launcher.exe: new build\n");
+  EXPECT_EQ(read_text(executable), "new build");
+  EXPECT_EQ(read_text(backup), "running build");
+  EXPECT_EQ(std::filesystem::status(backup).permissions(), std::filesystem::perms(0555));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.exe", "launcher.old.exe"}));
 }
 #endif
