@@ -34,7 +34,15 @@ Result<void> create_folders_durably(const std::filesystem::path& path);
 
 // The steps that make files durable, as they happen, for tests that check their order where a
 // power cut cannot be staged (Wine does not write through). Nothing is watched by default.
-enum class DurableStep { kFileFlushed, kRenamed, kFolderFlushed, kFileSystemFlushed };
+// Besides the steps that succeeded, a whole-file write on Windows tells of each refusal of its
+// replacing rename, which it may try again.
+enum class DurableStep {
+  kFileFlushed,
+  kRenamed,
+  kFolderFlushed,
+  kFileSystemFlushed,
+  kRenameRefused
+};
 
 struct DurableStepNote {
   DurableStep step = DurableStep::kFileFlushed;
@@ -46,7 +54,7 @@ struct DurableStepNote {
 // A watcher may write files itself: the steps of that write reach it as well.
 void watch_durable_steps(std::function<void(const DurableStepNote&)> watcher);
 
-// Told by the platform layer after each step that succeeded.
+// Told by the platform layer after each step that succeeded, and of each refusal above.
 void note_durable_step(DurableStep step, const std::filesystem::path& path,
                        const std::filesystem::path& renamed_to = {});
 

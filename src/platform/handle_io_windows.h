@@ -21,7 +21,9 @@ Result<void> write_to_handle(HANDLE handle, std::string_view bytes);
 Result<void> check_replaceable_target(const std::filesystem::path& target);
 
 // Writes a new file in the target's folder through `fill`, which gets its handle, flushes it to
-// disk and moves it over the target, written through. Temporary files an interrupted
+// disk and moves it over the target, written through. A move refused while another program
+// has the target open is tried again for about half a second, on the caller's thread (see
+// replace_retry.h); a read-only target is refused at once. Temporary files an interrupted
 // replacement of the same target left are deleted. On any failure the temporary file is gone
 // and the target untouched. The error text is the system's or `fill`'s.
 Result<void> replace_through_temporary(const std::filesystem::path& target,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -22,6 +23,11 @@
 #include "platform/os_error.h"
 #include "support/child_process.h"
 #include "support/durable_step_log.h"
+#if defined(_WIN32)
+#include "platform/utf8_path.h"
+#include "support/background_program.h"
+#include "support/held_files.h"
+#endif
 #include "support/name_swap.h"
 #include "support/test_support.h"
 
@@ -184,6 +190,93 @@ TEST(WriteFileAtomic, RefusesAReadOnlyTargetAndKeepsIt) {
   EXPECT_EQ(read_text(target), "precious");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
+
+#if defined(_WIN32)
+// Another program at work on the file while it is saved 200 times: a virus scanner or an
+// indexer reopening it every few milliseconds, or a second launcher saving it too. Windows
+// refuses to replace a file that is open without leave to delete it; each save waits its turn.
+TEST(WriteFileAtomic, OutlastsAnotherProgramAtWorkOnTheFile) {
+  struct Case {
+    const char* mode;
+    std::string_view report;      // the other program's last line before its count,
+    std::string_view report_end;  // and after it
+  };
+  const Case cases[] = {{"reopen", "opened ", ""}, {"save", "saved ", ", refused 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    const std::filesystem::path target = dir / "config.ini";
+    write_text(target, "before");
+    testing::DurableStepLog log;
+    testing::BackgroundProgram other(
+        VELLOMAR_BUSY_FILE, {c.mode, utf8_from_path(target), utf8_from_path(dir / "stop")});
+    ASSERT_TRUE(other.wait_for_line([](std::string_view line) { return line == "started"; },
+                                    std::chrono::seconds(30)));
+    std::vector<std::string> refused;
+    for (int i = 0; i < 200; ++i) {
+      Result<void> saved = write_file_atomic(target, "saved here");
+      if (!saved) refused.push_back(saved.error());
+    }
+    write_text(dir / "stop", "");
+    ASSERT_EQ(other.wait_for_exit(std::chrono::seconds(30)), 0);
+
+    EXPECT_TRUE(refused.empty()) << refused.size() << " of 200 refused: " << refused.front();
+    const std::string& report = other.lines().back();
+    EXPECT_TRUE(report.starts_with(c.report) && report.ends_with(c.report_end)) << report;
+    EXPECT_GT(std::atol(report.c_str() + c.report.size()), 0) << report;
+    // The other program was in the way: renames were refused, and tried again.
+    size_t refusals = 0;
+    for (const DurableStepNote& note : log.notes())
+      refusals += note.step == DurableStep::kRenameRefused;
+    EXPECT_GT(refusals, 0u);
+    std::string saved = read_text(target);
+    EXPECT_TRUE(saved == "saved here" || saved == "saved by the other program") << saved;
+    EXPECT_EQ(entries_in(dir.path()), 2u);  // the file and the stop mark: no temporary file
+  }
+}
+
+// A read-only target is refused at once, without a pause: marked before the save, nothing is
+// written; marked during the save while another program holds it open, the one refused rename
+// is not tried again.
+TEST(WriteFileAtomic, RefusesAReadOnlyTargetAtOnceEvenWhileItIsHeldOpen) {
+  struct Case {
+    const char* name;
+    bool marked_during_save;
+    std::vector<DurableStep> steps;
+  };
+  const Case cases[] = {
+      {"marked before", false, {}},
+      {"marked and held open meanwhile",
+       true,
+       {DurableStep::kFileFlushed, DurableStep::kRenameRefused}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path target = dir / "slot.ini";
+    write_text(target, "precious");
+    if (!c.marked_during_save) {
+      ASSERT_TRUE(set_read_only(target, true));
+    }
+    std::optional<testing::FileHeldOpen> held;
+    std::vector<DurableStep> steps;
+    watch_durable_steps([&](const DurableStepNote& note) {
+      steps.push_back(note.step);
+      if (note.step != DurableStep::kFileFlushed || !c.marked_during_save) return;
+      ASSERT_TRUE(set_read_only(target, true));
+      held.emplace(target);
+    });
+    Result<void> written = write_file_atomic(target, "clobbered");
+    watch_durable_steps({});
+    held.reset();
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), testing::access_denied_text());
+    EXPECT_EQ(read_text(target), "precious");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+#endif
 
 TEST(WriteFileAtomic, ReportsAMissingFolderAndAFolderTarget) {
   TempDir dir;
