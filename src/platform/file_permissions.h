@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include <cstdint>
+#include <optional>
+
 #include "base/result.h"
+#include "platform/output_file.h"
 
 namespace vellomar::platform {
 
@@ -15,5 +19,13 @@ namespace vellomar::platform {
 // carry no execute bit (Windows) there is nothing to do.
 Result<void> copy_permission_bits(const std::filesystem::path& reference,
                                   const std::filesystem::path& target);
+
+// The same onto a file still open from its writing, through that file: no name is followed.
+Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target);
+
+// The read, write and execute bits of the regular file at `path` itself, for a new file that
+// replaces it: nothing for a symbolic link, a folder or a missing name. Windows files carry
+// only the read-only mark: 0444 with it, 0666 without.
+std::optional<uint32_t> permission_bits_to_keep(const std::filesystem::path& path);
 
 }  // namespace vellomar::platform

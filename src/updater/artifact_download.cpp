@@ -62,10 +62,11 @@ uint64_t parse_content_length(const std::optional<std::string>& value) {
   return parse_decimal_digits(digits).value_or(0);
 }
 
-Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
-                               std::string_view expected_sha256,
-                               const DownloadChunkCallback& on_chunk,
-                               const HttpAgentTestOptions& test_options) {
+Result<platform::OutputFile> download_artifact(std::string_view url,
+                                               const std::filesystem::path& dest,
+                                               std::string_view expected_sha256,
+                                               const DownloadChunkCallback& on_chunk,
+                                               const HttpAgentTestOptions& test_options) {
   platform::HttpClient client = build_http_agent(test_options);
   Result<platform::HttpResponse> response = client.get(url);
   if (!response) return fail("Download failed (" + std::string(url) + "): " + response.error());
@@ -102,24 +103,26 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
     if (filled.size > 0) pipeline.submit(filled.size);
     if (filled.read_error) {
       // What arrived before the break still goes into the temporary file.
-      if (Result<void> finished = pipeline.finish(report); !finished) return finished;
+      if (Result<void> finished = pipeline.finish(report); !finished) return fail(finished.error());
       return fail("Read error: " + *filled.read_error);
     }
     if (filled.size < buffer->size()) break;
   }
-  if (Result<void> finished = pipeline.finish(report); !finished) return finished;
-  if (Result<void> closed = file->close(); !closed) return fail("Write error: " + closed.error());
+  if (Result<void> finished = pipeline.finish(report); !finished) return fail(finished.error());
 
   Result<std::string> finished = digest->finish_hex();
   if (!finished) return fail(finished.error());
   const std::string& computed = *finished;
   if (!digest_matches(expected_sha256, computed)) {
+    (void)file->close();
     (void)platform::remove_file(temporary);
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);
   }
-  if (Result<void> renamed = platform::rename_replace(temporary, dest); !renamed)
+  // Kept open through the rename, which checks that the temporary name still holds it, and
+  // handed back: while it is open no other file can take its identity.
+  if (Result<void> renamed = file->rename_replace(dest); !renamed)
     return fail("Rename failed: " + renamed.error());
-  return {};
+  return std::move(*file);
 }
 
 }  // namespace vellomar

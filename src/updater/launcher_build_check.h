@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/output_file.h"
 #include "platform/target_platform.h"
 
 namespace vellomar {
@@ -24,5 +25,8 @@ bool is_program_for(std::string_view start, platform::TargetPlatform system);
 // launcher's place and fail every start after it: "The downloaded launcher is not an
 // executable for this system", or the system's text when the file cannot be read.
 Result<void> check_launcher_build(const std::filesystem::path& build);
+
+// The same for a build still open from its download, read through the open file.
+Result<void> check_launcher_build(platform::OutputFile& build);
 
 }  // namespace vellomar

@@ -26,6 +26,12 @@ using testing::TestServer;
 using testing::upper;
 using testing::write_text;
 
+// What the download gave, with the file it hands back closed: the tests look at the folder.
+Result<void> closed(Result<platform::OutputFile> downloaded) {
+  if (!downloaded) return fail(downloaded.error());
+  return downloaded->close();
+}
+
 const char* const kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 std::string random_bytes(size_t count) {
@@ -102,7 +108,7 @@ TEST_F(DownloadArtifact, StreamsVerifiesAndRenamesOntoTheDestination) {
     std::filesystem::path dest = game / "new" / "folder" / ".vellomar-runtime-update.zip";
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url(c.path), dest, c.expected, chunks.callback());
+        closed(download_artifact(server.url(c.path), dest, c.expected, chunks.callback()));
     ASSERT_TRUE(downloaded) << c.path << ": " << downloaded.error();
     EXPECT_EQ(sha256sum(dest), digest_) << c.path;
     EXPECT_FALSE(
@@ -136,7 +142,7 @@ TEST_F(DownloadArtifact, FillsEachChunkTo64KiBAndReportsItOnceItIsInTheFile) {
       record(received, announced);
       in_file.push_back(std::filesystem::file_size(game / "runtime.download.tmp"));
     };
-    ASSERT_TRUE(download_artifact(server.url(path), game / "runtime.zip", digest_, callback));
+    ASSERT_TRUE(closed(download_artifact(server.url(path), game / "runtime.zip", digest_, callback)));
     EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
     chunks.expect_full_chunks(body_.size(), total);
     EXPECT_EQ(chunks.calls.size(), body_.size() / 65536 + 1);
@@ -158,7 +164,7 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
   std::string outcome = testing::run_with_file_size_limit(200'000, [&] {
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback());
+        closed(download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback()));
     std::string text = downloaded ? "downloaded" : downloaded.error();
     for (const auto& call : chunks.calls)
       text += " " + std::to_string(call.first);
@@ -183,7 +189,7 @@ TEST_F(DownloadArtifact, AnExceptionFromTheProgressCallbackLeavesNoThreadBehind)
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
   // The writing thread has let go of the temporary file: the next download takes it over.
-  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  ASSERT_TRUE(closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
 }
 
@@ -223,7 +229,7 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
     TempDir game;
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
+        closed(download_artifact(server.url(path), game / "file.bin", "", chunks.callback()));
     ASSERT_TRUE(downloaded) << path << ": " << downloaded.error();
     EXPECT_EQ(read_text(game / "file.bin"), kib);
     chunks.expect_full_chunks(1024, total);
@@ -237,7 +243,7 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
     TempDir game;
     Chunks chunks;
     ASSERT_TRUE(
-        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback()));
+        closed(download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback())));
     EXPECT_EQ(read_text(game / "empty.zip"), "");
     EXPECT_TRUE(chunks.calls.empty());
   }
@@ -247,7 +253,7 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback());
+        closed(download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback()));
     ASSERT_FALSE(downloaded) << expected;
     EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
     // The whole body came in before the verdict; the destination kept the old file.
@@ -260,7 +266,7 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   TempDir game;
   write_text(game / "runtime.zip", "previous release");
   write_text(game / "runtime.download.tmp", std::string(2'000'000, 'x'));
-  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  ASSERT_TRUE(closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
 }
@@ -289,7 +295,7 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
     TempDir game;
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback());
+        closed(download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback()));
     ASSERT_FALSE(downloaded) << c.url;
     EXPECT_EQ(downloaded.error().rfind("Download failed (" + c.url + "): " + c.reason_start, 0), 0u)
         << downloaded.error();
@@ -325,8 +331,8 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFi
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded = download_artifact(server.url(c.path), game / "runtime.zip", digest_,
-                                                chunks.callback(), {.read_timeout = 500ms});
+    Result<void> downloaded = closed(download_artifact(server.url(c.path), game / "runtime.zip", digest_,
+                                                chunks.callback(), {.read_timeout = 500ms}));
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
@@ -343,18 +349,18 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   TempDir game;
 
   write_text(game / "plain-file", "not a folder");
-  Result<void> no_folder = download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr);
+  Result<void> no_folder = closed(download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr));
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
 
   std::filesystem::create_directory(game / "blocked.download.tmp");
-  Result<void> no_temporary = download_artifact(url, game / "blocked.zip", "", nullptr);
+  Result<void> no_temporary = closed(download_artifact(url, game / "blocked.zip", "", nullptr));
   ASSERT_FALSE(no_temporary);
   EXPECT_EQ(no_temporary.error(), "Cannot create " + (game / "blocked.download.tmp").string() +
                                       ": " + testing::is_a_directory_text());
 
   write_text(game / "taken" / "inside", "a folder where the file should go");
-  Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
+  Result<void> no_rename = closed(download_artifact(url, game / "taken", "", nullptr));
   ASSERT_FALSE(no_rename);
   EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
   EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
@@ -374,7 +380,7 @@ TEST_F(DownloadArtifact, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
       if (!device) write_text(outside, "a file of someone else");
       const std::filesystem::path dest = game / dest_name;
       std::filesystem::create_symlink(outside, download_temp_path(dest));
-      Result<void> downloaded = download_artifact(server.url("/body"), dest, digest_, nullptr);
+      Result<void> downloaded = closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
       ASSERT_TRUE(downloaded) << downloaded.error();
       EXPECT_EQ(sha256sum(dest), digest_);
       EXPECT_FALSE(std::filesystem::exists(download_temp_path(dest)));
@@ -412,7 +418,7 @@ TEST_F(DownloadArtifact, APathThatIsNotUtf8IsShownInTheDisplayForm) {
   std::filesystem::path folder = game / "caf\xE9";
   std::filesystem::create_directories(folder / "runtime.download.tmp");
   Result<void> downloaded =
-      download_artifact(server.url("/body"), folder / "runtime.zip", "", nullptr);
+      closed(download_artifact(server.url("/body"), folder / "runtime.zip", "", nullptr));
   ASSERT_FALSE(downloaded);
   EXPECT_EQ(downloaded.error(),
             "Cannot create " + game.path().string() +

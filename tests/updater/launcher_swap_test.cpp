@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/output_file.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
 #include "support/durable_step_log.h"
@@ -19,6 +20,14 @@ using vellomar::testing::names_in;
 using vellomar::testing::read_text;
 using vellomar::testing::TempDir;
 using vellomar::testing::write_text;
+
+// A new build as the download leaves it: written, still open.
+platform::OutputFile written_build(const std::filesystem::path& path, std::string_view bytes) {
+  Result<platform::OutputFile> file = platform::OutputFile::create(path);
+  EXPECT_TRUE(file) << file.error();
+  EXPECT_TRUE(file->write_all(bytes));
+  return std::move(*file);
+}
 
 TEST(NewLauncherBuildPath, SitsBesideTheExecutable) {
   Result<std::filesystem::path> path = new_launcher_build_path("/opt/vellomar/launcher.exe");
@@ -42,12 +51,12 @@ TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
     auto executable = dir / c.executable;
     auto new_build = dir / ".vellomar-launcher.new";
     write_text(executable, "running build");
-    write_text(new_build, "new build");
+    platform::OutputFile build = written_build(new_build, "new build");
     // A read-only backup from an earlier update, which a plain replacing move refuses.
     write_text(dir / c.backup, "build from an earlier update");
     std::filesystem::permissions(dir / c.backup, std::filesystem::perms(0444));
 
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     ASSERT_TRUE(swapped) << swapped.error();
     EXPECT_EQ(read_text(executable), "new build");
     EXPECT_EQ(read_text(dir / c.backup), "running build");
@@ -65,9 +74,9 @@ TEST(SwapLauncherExecutable, FlushesTheFolderAfterBothRenames) {
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   testing::DurableStepLog log;
-  ASSERT_TRUE(swap_launcher_executable(new_build, executable));
+  ASSERT_TRUE(swap_launcher_executable(build, executable));
   std::vector<platform::DurableStepNote> notes = log.notes();
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_EQ(notes[0].step, DurableStep::kRenamed);
@@ -88,13 +97,13 @@ TEST(SwapLauncherExecutable, NeverLeavesTheExecutableNameEmpty) {
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   std::vector<std::string> named;  // what the executable's name held after each rename
   platform::watch_durable_steps([&](const platform::DurableStepNote& note) {
     if (note.step != platform::DurableStep::kRenamed) return;
     named.push_back(std::filesystem::exists(executable) ? read_text(executable) : "nothing");
   });
-  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  Result<void> swapped = swap_launcher_executable(build, executable);
   platform::watch_durable_steps({});
   ASSERT_TRUE(swapped) << swapped.error();
   EXPECT_EQ(named, (std::vector<std::string>{"running build", "new build"}));
@@ -113,11 +122,11 @@ TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
   std::filesystem::permissions(executable, std::filesystem::perms(0711));
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
 
   std::string outcome = testing::run_without_privileges([&] {
     testing::DurableStepLog log;
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     if (!swapped) return swapped.error();
     std::vector<platform::DurableStepNote> notes = log.notes();
     return notes.at(0).path == executable ? std::string("moved") : std::string("linked");
@@ -142,7 +151,7 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
   auto backup = dir / "launcher.old.exe";
   write_text(executable, "running build");
   std::filesystem::permissions(executable, std::filesystem::perms(0555));
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
 
   // Run as another user, who may read the root-owned build but not link it.
   std::string outcome = testing::run_without_privileges([&] {
@@ -154,7 +163,7 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
               note.renamed_to.filename().string() + ": " +
               (std::filesystem::exists(executable) ? read_text(executable) : "nothing") + "\n";
     });
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     platform::watch_durable_steps({});
     return swapped ? seen : swapped.error();
   });
@@ -173,11 +182,11 @@ TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   // A folder cannot be deleted as a file nor replaced by one.
   write_text(dir / "launcher.old.exe" / "something", "in the way");
 
-  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(),
             "Failed staging running launcher backup: " + testing::is_a_directory_text());
@@ -190,7 +199,9 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   auto executable = dir / "launcher.exe";
   write_text(executable, "running build");
   // The new build has gone missing between the download and the swap.
-  Result<void> swapped = swap_launcher_executable(dir / ".vellomar-launcher.new", executable);
+  platform::OutputFile build = written_build(dir / ".vellomar-launcher.new", "new build");
+  std::filesystem::remove(dir / ".vellomar-launcher.new");
+  Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());
   EXPECT_EQ(read_text(executable), "running build");
