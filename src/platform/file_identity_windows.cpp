@@ -31,10 +31,10 @@ Result<void> check_name_holds(const std::filesystem::path& path, const FileIdent
   note_name_about_to_be_used(path);
   // Attributes only, which no sharing mode of another handle refuses; a link there is looked
   // at itself, and a folder opens only with backup semantics.
-  HANDLE handle = ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
   Result<FileIdentity> named = identity_of_handle(handle);
   ::CloseHandle(handle);

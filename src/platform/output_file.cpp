@@ -83,7 +83,8 @@ Result<std::string> OutputFile::read_start(size_t count) {
   std::string start(count, '\0');
   size_t have = 0;
   while (have < count) {
-    ssize_t read = ::pread(descriptor_, start.data() + have, count - have, static_cast<off_t>(have));
+    ssize_t read =
+        ::pread(descriptor_, start.data() + have, count - have, static_cast<off_t>(have));
     if (read < 0) {
       if (errno == EINTR) continue;
       return fail(last_os_error_text());

@@ -87,8 +87,8 @@ Result<void> OutputFile::set_permissions(uint32_t permissions) {
   info.LastAccessTime.QuadPart = 0;
   info.LastWriteTime.QuadPart = 0;
   info.ChangeTime.QuadPart = 0;
-  info.FileAttributes = (info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) |
-                        FILE_ATTRIBUTE_READONLY;
+  info.FileAttributes =
+      (info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_READONLY;
   if (!::SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info))
     return fail(last_os_error_text());
   return {};

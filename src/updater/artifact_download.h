@@ -24,9 +24,9 @@ using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t tot
 // most four chunks in memory); that thread has ended whenever this returns, and what arrived
 // before a read error is in the temporary file. Only the file it wrote is renamed: when
 // another program has put something else at the temporary name meanwhile, the download fails
-// with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still open and now named
-// `dest`, so that its caller can tell it from any other file later put at that name. Errors:
-// "Download failed ({url}): {}", the file system's text when the folder cannot be made,
+// with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still open and
+// now named `dest`, so that its caller can tell it from any other file later put at that name.
+// Errors: "Download failed ({url}): {}", the file system's text when the folder cannot be made,
 // "Cannot create {}: {}", "Read error: {}", "Write error: {}",
 // "SHA-256 mismatch! expected {}, got {}" and "Rename failed: {}".
 // `test_options` exist for tests only.

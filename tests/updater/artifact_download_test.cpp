@@ -142,7 +142,8 @@ TEST_F(DownloadArtifact, FillsEachChunkTo64KiBAndReportsItOnceItIsInTheFile) {
       record(received, announced);
       in_file.push_back(std::filesystem::file_size(game / "runtime.download.tmp"));
     };
-    ASSERT_TRUE(closed(download_artifact(server.url(path), game / "runtime.zip", digest_, callback)));
+    ASSERT_TRUE(
+        closed(download_artifact(server.url(path), game / "runtime.zip", digest_, callback)));
     EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
     chunks.expect_full_chunks(body_.size(), total);
     EXPECT_EQ(chunks.calls.size(), body_.size() / 65536 + 1);
@@ -163,8 +164,8 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
   TempDir game;
   std::string outcome = testing::run_with_file_size_limit(200'000, [&] {
     Chunks chunks;
-    Result<void> downloaded =
-        closed(download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback()));
+    Result<void> downloaded = closed(
+        download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback()));
     std::string text = downloaded ? "downloaded" : downloaded.error();
     for (const auto& call : chunks.calls)
       text += " " + std::to_string(call.first);
@@ -189,7 +190,8 @@ TEST_F(DownloadArtifact, AnExceptionFromTheProgressCallbackLeavesNoThreadBehind)
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
   // The writing thread has let go of the temporary file: the next download takes it over.
-  ASSERT_TRUE(closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
+  ASSERT_TRUE(
+      closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
 }
 
@@ -242,8 +244,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   for (const char* expected : {"", kEmptyDigest}) {
     TempDir game;
     Chunks chunks;
-    ASSERT_TRUE(
-        closed(download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback())));
+    ASSERT_TRUE(closed(
+        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback())));
     EXPECT_EQ(read_text(game / "empty.zip"), "");
     EXPECT_TRUE(chunks.calls.empty());
   }
@@ -252,8 +254,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded =
-        closed(download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback()));
+    Result<void> downloaded = closed(
+        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback()));
     ASSERT_FALSE(downloaded) << expected;
     EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
     // The whole body came in before the verdict; the destination kept the old file.
@@ -266,7 +268,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   TempDir game;
   write_text(game / "runtime.zip", "previous release");
   write_text(game / "runtime.download.tmp", std::string(2'000'000, 'x'));
-  ASSERT_TRUE(closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
+  ASSERT_TRUE(
+      closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
 }
@@ -294,8 +297,8 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
   for (const Case& c : cases) {
     TempDir game;
     Chunks chunks;
-    Result<void> downloaded =
-        closed(download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback()));
+    Result<void> downloaded = closed(
+        download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback()));
     ASSERT_FALSE(downloaded) << c.url;
     EXPECT_EQ(downloaded.error().rfind("Download failed (" + c.url + "): " + c.reason_start, 0), 0u)
         << downloaded.error();
@@ -331,8 +334,9 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFi
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded = closed(download_artifact(server.url(c.path), game / "runtime.zip", digest_,
-                                                chunks.callback(), {.read_timeout = 500ms}));
+    Result<void> downloaded =
+        closed(download_artifact(server.url(c.path), game / "runtime.zip", digest_,
+                                 chunks.callback(), {.read_timeout = 500ms}));
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
@@ -349,7 +353,8 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   TempDir game;
 
   write_text(game / "plain-file", "not a folder");
-  Result<void> no_folder = closed(download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr));
+  Result<void> no_folder =
+      closed(download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr));
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
 
@@ -380,7 +385,8 @@ TEST_F(DownloadArtifact, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
       if (!device) write_text(outside, "a file of someone else");
       const std::filesystem::path dest = game / dest_name;
       std::filesystem::create_symlink(outside, download_temp_path(dest));
-      Result<void> downloaded = closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
+      Result<void> downloaded =
+          closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
       ASSERT_TRUE(downloaded) << downloaded.error();
       EXPECT_EQ(sha256sum(dest), digest_);
       EXPECT_FALSE(std::filesystem::exists(download_temp_path(dest)));

@@ -6,10 +6,13 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_permissions.h"
 #include "platform/output_file.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 #include "support/durable_step_log.h"
+#include "support/name_swap.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
 
@@ -176,6 +179,57 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.exe", "launcher.old.exe"}));
 }
 #endif
+
+// Another program puts a file at the new build's name after its download, a hard link to a
+// script of its own or another file, either before the build is given the executable's mode or
+// right before the swap renames it. The mode goes to the build written, never to that file,
+// nothing of it takes the executable's name, and the swap fails naming the build.
+TEST(SwapLauncherExecutable, AFileAnotherProgramPutAtTheNewBuildsNameIsNeverSwappedIn) {
+  const std::string script = "#!/bin/sh\necho someone else\n";
+  for (bool before_the_mode : {true, false}) {
+    for (bool hard_link : {true, false}) {
+      SCOPED_TRACE(std::string(before_the_mode ? "before the mode" : "before the rename") +
+                   (hard_link ? ", hard link" : ", file"));
+      TempDir dir;
+      auto executable = dir / "launcher.exe";
+      write_text(executable, "running build");
+      std::filesystem::permissions(executable, std::filesystem::perms(0755));
+      auto outside = dir / "outside.sh";
+      write_text(outside, script);
+      std::filesystem::permissions(outside, std::filesystem::perms(0600));
+      auto new_build = dir / ".vellomar-launcher.new";
+      platform::OutputFile build = written_build(new_build, "new build");
+      auto put = [&](const std::filesystem::path& beside) {
+        if (hard_link) {
+          std::filesystem::create_hard_link(outside, beside);
+        } else {
+          write_text(beside, script);
+          std::filesystem::permissions(beside, std::filesystem::perms(0600));
+        }
+      };
+      if (before_the_mode) {
+        put(dir / "put.swap");
+        std::filesystem::rename(dir / "put.swap", new_build);
+      }
+      Result<void> permitted = platform::copy_permission_bits(executable, build);
+      ASSERT_TRUE(permitted) << permitted.error();
+
+      testing::NameSwap swap(new_build, put, before_the_mode ? 0 : 1);
+      Result<void> swapped = swap_launcher_executable(build, executable);
+      ASSERT_FALSE(swapped);
+      EXPECT_EQ(swapped.error(),
+                "Failed installing updated launcher: " + platform::path_display_text(new_build) +
+                    " was replaced meanwhile");
+      EXPECT_EQ(read_text(executable), "running build");
+      EXPECT_EQ(read_text(outside), script);
+      EXPECT_EQ(read_text(new_build), script);
+#if !defined(_WIN32)  // POSIX file modes
+      EXPECT_EQ(std::filesystem::status(new_build).permissions(), std::filesystem::perms(0600));
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
+#endif
+    }
+  }
+}
 
 TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   TempDir dir;
