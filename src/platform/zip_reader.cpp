@@ -77,8 +77,8 @@ std::string archive_error_text(int code) {
   return text;
 }
 
-// Reads an entry's stored bytes; 0 at their end. The library checks the CRC-32 of entries
-// stored without compression itself, on the read that reaches their end.
+// Reads an entry's stored bytes; 0 at their end. The library checks the CRC-32 of a non-empty
+// entry stored without compression as well, on the read that reaches its end.
 Result<size_t> read_stored_bytes(zip_file_t* file, std::span<char> buffer) {
   zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
   if (count >= 0) return static_cast<size_t>(count);
@@ -168,12 +168,13 @@ Result<size_t> ZipEntryReader::read(std::span<char> buffer) {
   buffer = within_announced_size(buffer);
   if (announced_.deflated) return read_deflated(buffer);
 
-  // Stored: the bytes as they are, checked by the library.
+  // Stored: the bytes as they are.
   Result<size_t> count = read_stored(buffer);
   if (!count) return count;
   if (*count == 0) return finish();
   delivered_ += *count;
   if (delivered_ > announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
+  crc_ = update_crc32(crc_, buffer.first(*count));
   return count;
 }
 
@@ -214,10 +215,11 @@ Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
   }
 }
 
+// Every entry is checked here, whichever way it was stored: the library skips the checksum of
+// an entry whose recorded sizes are 0, whatever bytes its record's checksum stands for.
 Result<size_t> ZipEntryReader::finish() {
   at_end_ = true;
-  bool checked_here = announced_.deflated && announced_.has_crc;
-  if (checked_here && crc_ != announced_.crc) return fail("Invalid checksum");
+  if (announced_.has_crc && crc_ != announced_.crc) return fail("Invalid checksum");
   if (delivered_ != announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
   return size_t{0};
 }

@@ -87,7 +87,7 @@ class ZipEntryReader {
   zip_file* file_ = nullptr;  // the entry's stored (compressed) bytes
   Announced announced_;
   uint64_t delivered_ = 0;  // bytes handed out so far
-  uint32_t crc_ = 0;        // of the bytes handed out (deflated entries)
+  uint32_t crc_ = 0;        // of the bytes handed out
   bool at_end_ = false;
   std::unique_ptr<char[]> input_;  // deflated entries only
   size_t input_start_ = 0;

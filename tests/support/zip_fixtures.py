@@ -209,6 +209,15 @@ def build_failing_archives(out):
     crc = info_of(path, "a.txt").CRC
     patch(path, struct.pack("<I", crc), struct.pack("<I", crc ^ 0x5A5A5A5A), 2)
 
+    # Stored bytes whose sizes both headers give as 0: the checksum is still that of the bytes.
+    path = os.path.join(out, "zeroed_sizes_stored.zip")
+    write_zipfile(path, [first, ("a.txt", text_bytes(16, 1000), zipfile.ZIP_STORED)])
+    info = info_of(path, "a.txt")
+    data = bytearray(open(path, "rb").read())
+    announce_size(data, info, COMPRESSED_SIZE, 0)
+    announce_size(data, info, UNCOMPRESSED_SIZE, 0)
+    open(path, "wb").write(data)
+
 #Deflate data starting with a block of the reserved type.
     path = os.path.join(out, "corrupt_deflate.zip")
     write_zipfile(path, [first, ("a.txt", text_bytes(6, 30 * 1024), zipfile.ZIP_DEFLATED)])

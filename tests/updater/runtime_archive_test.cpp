@@ -378,6 +378,8 @@ TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents
   const Case cases[] = {
       {"bad_crc_stored.zip", "Invalid checksum", true},
       {"bad_crc_deflated.zip", "Invalid checksum", true},
+      // a.txt is stored, and its sizes are 0 but its checksum is that of 1,000 bytes.
+      {"zeroed_sizes_stored.zip", "Invalid checksum", true},
       {"corrupt_deflate.zip", "corrupt deflate stream", true},
       {"incomplete_deflate.zip", "incomplete deflate stream", true},
       {"encrypted.zip", "unsupported Zip archive: Password required to decrypt file", true},
