@@ -76,8 +76,10 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
 }
 
 bool is_player_data_path(const std::filesystem::path& relative) {
-  static constexpr std::array<std::string_view, 4> kPlayerOwned = {"mods", "memcard", "config.ini",
-                                                                   "launcher.json"};
+  // launcher.json.bad is the kept copy of a launcher.json that could not be read, when the game
+  // folder is the launcher's own.
+  static constexpr std::array<std::string_view, 5> kPlayerOwned = {
+      "mods", "memcard", "config.ini", "launcher.json", "launcher.json.bad"};
   if (relative.empty()) return false;
   std::string first = platform::utf8_from_path(*relative.begin());
   for (std::string_view name : kPlayerOwned) {
@@ -89,10 +91,12 @@ bool is_player_data_path(const std::filesystem::path& relative) {
 bool is_update_own_path(const std::filesystem::path& relative) {
   static const std::filesystem::path kArchive = kRuntimeArchiveName;
   static const std::filesystem::path kPartial = download_temp_path(kArchive);
+  static const std::array<std::string, 5> kOwnNames = {
+      platform::utf8_from_path(kArchive), platform::utf8_from_path(kPartial), kRuntimeStateFileName,
+      ".vellomar-launcher-update.lock", ".vellomar-runtime-update.lock"};
   std::string name = platform::utf8_from_path(relative);
-  if (equals_ignoring_ascii_case(name, platform::utf8_from_path(kArchive)) ||
-      equals_ignoring_ascii_case(name, platform::utf8_from_path(kPartial))) {
-    return true;
+  for (const std::string& own : kOwnNames) {
+    if (equals_ignoring_ascii_case(name, own)) return true;
   }
   // The record's temporary names hold lower-case letters only.
   return platform::is_temporary_name_for(platform::path_from_utf8(ascii_lowercase(name)),

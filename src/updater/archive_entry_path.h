@@ -30,13 +30,17 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
                                                         PathRules rules = kNativePathRules);
 
 // True when the first part of the relative path is one the player owns: the mod folder, the
-// save folder, the game's settings or the launcher's preferences, in any letter case.
+// save folder, the game's settings, the launcher's preferences or the kept copy of unreadable
+// ones (launcher.json.bad), in any letter case.
 bool is_player_data_path(const std::filesystem::path& relative);
 
 // True when the relative path is one of the update's own files, in any ASCII letter case: the
 // downloaded runtime archive or its partial download (an entry written there would swap the
-// archive under its own extraction, or under the next installation's), or a temporary file of
-// the runtime record (which the record's writing deletes once the record is in place).
+// archive under its own extraction, or under the next installation's), the runtime record
+// itself (written there, it would name the new release while the installation can still
+// fail) or one of its temporary files (which the record's writing deletes once the record is
+// in place), or the launcher's and the runtime's update locks (replaced, a lock no longer
+// keeps a second update out).
 bool is_update_own_path(const std::filesystem::path& relative);
 
 // True when the relative path is the player's data or the update's own: an entry there is

@@ -203,6 +203,14 @@ def build_failing_archives(out):
     write_zipfile(path, [first, ("a.txt", second_text, zipfile.ZIP_STORED)])
     patch(path, b"archive copy", b"archive cOpy", 1)
 
+    # A record of the new release first, then the same flipped byte.
+    path = os.path.join(out, "record_then_bad_crc.zip")
+    record = (b'{\n  "version": "2.0.0",\n  "sha256": "",\n  "installed_at": '
+              b'"2025-06-01T00:00:00+00:00"\n}')
+    write_zipfile(path, [(".vellomar-runtime.json", record, zipfile.ZIP_DEFLATED),
+                         ("a.txt", second_text, zipfile.ZIP_STORED)])
+    patch(path, b"archive copy", b"archive cOpy", 1)
+
 #Sound deflate data under a wrong checksum.
     path = os.path.join(out, "bad_crc_deflated.zip")
     write_zipfile(path, [first, ("a.txt", text_bytes(5, 30 * 1024), zipfile.ZIP_DEFLATED)])

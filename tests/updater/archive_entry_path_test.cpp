@@ -99,17 +99,19 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
 }
 
 TEST(IsPlayerDataPath, ComparesTheFirstPartOnlyIgnoringCase) {
-  for (const char* owned : {"mods/a.txt", "Mods/x.dll", "MEMCARD", "memcard/Slot2/Profile.sav",
-                            "CONFIG.INI", "config.ini", "launcher.json", "Launcher.JSON"}) {
+  for (const char* owned :
+       {"mods/a.txt", "Mods/x.dll", "MEMCARD", "memcard/Slot2/Profile.sav", "CONFIG.INI",
+        "config.ini", "launcher.json", "Launcher.JSON", "launcher.json.bad", "LAUNCHER.json.BAD"}) {
     EXPECT_TRUE(is_player_data_path(owned)) << owned;
   }
-  for (const char* shipped : {"bin/config.ini", "data/mods/x.dll", "modsx/a.txt", "config.ini.bak",
-                              ".vellomar-runtime.json", "Burnout_PC.exe"}) {
+  for (const char* shipped :
+       {"bin/config.ini", "data/mods/x.dll", "modsx/a.txt", "config.ini.bak", "launcher.json.bak",
+        "bin/launcher.json.bad", ".vellomar-runtime.json", "Burnout_PC.exe"}) {
     EXPECT_FALSE(is_player_data_path(shipped)) << shipped;
   }
 }
 
-TEST(IsUpdateOwnPath, MatchesTheArchiveItsPartialDownloadAndTheRecordsTemporariesHoweverSpelt) {
+TEST(IsUpdateOwnPath, MatchesTheArchiveTheRecordTheLocksAndTheirTemporariesHoweverSpelt) {
   struct Case {
     const char* entry_name;
     bool is_own;
@@ -131,7 +133,17 @@ TEST(IsUpdateOwnPath, MatchesTheArchiveItsPartialDownloadAndTheRecordsTemporarie
       {".vellomar-runtime-update.zip.bak", false},
       {".vellomar-runtime-update.new.tmp", false},
       {"vellomar-runtime-update.zip", false},
-      {".vellomar-runtime.json", false},
+      // The record and the update locks.
+      {".vellomar-runtime.json", true},
+      {".VELLOMAR-Runtime.Json", true},
+      {"bin/../.vellomar-runtime.json", true},
+      {".vellomar-launcher-update.lock", true},
+      {".vellomar-runtime-update.lock", true},
+      {".Vellomar-Runtime-Update.LOCK", true},
+      {"bin/.vellomar-runtime.json", false},
+      {"bin/.vellomar-runtime-update.lock", false},
+      {".vellomar-runtime.json.bak", false},
+      {".vellomar-update.lock", false},
       {"..vellomar-runtime.json.0123456789abcdef", posix},
       {"..VELLOMAR-Runtime.JSON.0123456789ABCDEF", posix},
       {"./..vellomar-runtime.json.fedcba9876543210", posix},

@@ -114,6 +114,7 @@ TEST(ExtractRuntimeArchive, InstallsTheRuntimeAndLeavesThePlayersFilesAlone) {
     write_text(install.game / "config.ini", "player's settings");
     write_text(install.game / "launcher.json", "player's preferences");
     write_text(install.game / "notes.txt", "not in the archive");
+    write_text(install.game / ".vellomar-runtime.json", "the record of the installed release");
     write_text(install.game / "Burnout_PC.exe", "previous release");
     // The staging name of data/pack.tar.gz is data/pack.tar.new.tmp: a leftover there is
     // overwritten and moved away; data/pack.new.tmp is somebody else's file.
@@ -141,15 +142,16 @@ TEST(ExtractRuntimeArchive, InstallsTheRuntimeAndLeavesThePlayersFilesAlone) {
         {"game/config.ini", "player's settings"},
         {"game/launcher.json", "player's preferences"},
         {"game/notes.txt", "not in the archive"},
-        {"game/.vellomar-runtime.json", source_file(".vellomar-runtime.json")},
+        {"game/.vellomar-runtime.json", "the record of the installed release"},
         {"game/README", source_file("README")},
     };
     EXPECT_EQ(tree_of(install.root.path()), expected);
 
-    // Entries 9 to 14 (Mods/, Mods/a.txt, memcard/, memcard/Profile.sav, CONFIG.INI,
-    // launcher.json) are skipped without a report but keep their place in the count.
+    // Entries 9 to 15 (Mods/, Mods/a.txt, memcard/, memcard/Profile.sav, CONFIG.INI,
+    // launcher.json, .vellomar-runtime.json) are skipped without a report but keep their place
+    // in the count.
     std::vector<float> expected_fractions = {0.78f};
-    for (int position : {1, 2, 3, 4, 5, 6, 7, 8, 15, 16}) {
+    for (int position : {1, 2, 3, 4, 5, 6, 7, 8, 16}) {
       expected_fractions.push_back(static_cast<float>(position) / 16.0f * 0.2f + 0.78f);
     }
     expect_fractions(install.fractions(), expected_fractions);
@@ -465,7 +467,9 @@ TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtrac
 // (LAUNCH~1.JSO for launcher.json on NTFS, a hashed one under Wine). An entry named by the
 // alias of a file the update leaves alone is skipped like one named by the file's own name.
 TEST(ExtractRuntimeArchive, AnEntryNamedByTheShortAliasOfAFileItMustNotTouchIsSkipped) {
-  for (const char* protected_file : {"launcher.json", ".vellomar-runtime-update.download.tmp"}) {
+  for (const char* protected_file :
+       {"launcher.json", "launcher.json.bad", ".vellomar-runtime-update.download.tmp",
+        ".vellomar-runtime.json", ".vellomar-runtime-update.lock"}) {
     SCOPED_TRACE(protected_file);
     TempDir root;
     const std::filesystem::path game = root / "game";
