@@ -1,5 +1,6 @@
 #include "updater/archive_entry_path.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ bool is_reserved_device_name(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
-  for (std::string_view name : {"CON", "PRN", "AUX", "NUL"}) {
+  for (std::string_view name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (equals_ignoring_ascii_case(stem, name)) return true;
   }
   if (stem.size() < 4) return false;
@@ -32,8 +33,16 @@ bool is_reserved_device_name(std::string_view part) {
          number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
+// Characters the system refuses in a name: control characters and < > : " | ? * (":" would
+// name a drive or a stream besides).
+bool holds_character_windows_refuses(std::string_view part) {
+  return std::any_of(part.begin(), part.end(), [](char c) {
+    return (c >= 1 && c <= 31) || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+  });
+}
+
 bool is_unsafe_windows_part(std::string_view part) {
-  return part.find(':') != std::string_view::npos || part.back() == '.' || part.back() == ' ' ||
+  return holds_character_windows_refuses(part) || part.back() == '.' || part.back() == ' ' ||
          is_reserved_device_name(part);
 }
 

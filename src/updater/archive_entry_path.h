@@ -22,10 +22,12 @@ inline constexpr PathRules kNativePathRules =
 // skipped) when the name holds a NUL, starts with "/" or "\" (a root or a share) or with a
 // drive such as "C:", climbs above the top with "..", or names nothing but the folder itself.
 // Under Windows rules, also when a part holds a ":" (a drive-relative name such as "C:x" or
-// an alternate data stream such as "a:b"), is a reserved device name (CON, PRN, AUX, NUL,
-// COM0 to COM9, LPT0 to LPT9 and COM/LPT with a superscript 1, 2 or 3; in any letter case,
-// with or without an extension, such as "aux.txt"), or ends in a dot or a space, which the
-// system would drop so that the file lands under another name.
+// an alternate data stream such as "a:b") or another character the system refuses in names
+// (< > " | ? * and the control characters 1 to 31, a carriage return among them), is a
+// reserved device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9, LPT0 to LPT9 and
+// COM/LPT with a superscript 1, 2 or 3; in any letter case, with or without an extension,
+// such as "aux.txt"), or ends in a dot or a space, which the system would drop so that the
+// file lands under another name.
 std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_name,
                                                         PathRules rules = kNativePathRules);
 

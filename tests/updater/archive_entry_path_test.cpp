@@ -76,6 +76,20 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
       "CON .txt",
       "LpT\xC2\xB9",
       "bin/COM\xC2\xB3.dll",
+      "CONIN$",  // the console's input and output
+      "conout$",
+      "bin/CONOUT$.log",
+      "ConIn$ .txt",
+      "a<b.txt",  // characters the system refuses in names
+      "a>b.txt",
+      "say \"hi\".txt",
+      "a|b.txt",
+      "what?.txt",
+      "bin/*.dll",
+      "line\rbreak.txt",  // control characters 1 to 31
+      "tab\there",
+      "\x01.txt",
+      "bin/unit\x1fsep/x.dll",
       "trailing.",  // saved as "trailing"
       "trailing ",  // saved as "trailing"
       "dir./x.dll",
@@ -88,8 +102,10 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
     ASSERT_TRUE(posix) << "refused under POSIX rules: " << name;
   }
   // Near misses stay ordinary names under both rules.
-  for (const char* name : {"CONSOLE.txt", "bin/auxiliary.dll", "COM10", "LPT", "com1x", "NULL",
-                           "a.b/c", ".hidden", "my con.txt", "LPT\xC2\xB4"}) {
+  for (const char* name :
+       {"CONSOLE.txt", "bin/auxiliary.dll", "COM10", "LPT", "com1x", "NULL", "a.b/c", ".hidden",
+        "my con.txt", "LPT\xC2\xB4", "CONIN", "CONOUT$x", "CON$", "cost$.txt",
+        "a+b=c (1) [2] {3} #4 %5 &6 '7'.txt", "del\x7f.txt"}) {
     for (PathRules rules : {PathRules::Windows, PathRules::Posix}) {
       std::optional<std::filesystem::path> path = safe_relative_path(name, rules);
       ASSERT_TRUE(path) << name;
