@@ -273,7 +273,7 @@ def build_small_archives(out):
                    for name in ["mods/a.dll", "config.ini", "x.txt", "y.txt"]])
 
 #For the reader itself : an unsorted order, a directory, a multi - chunk entry, a name in a
-#legacy code page(no UTF - 8 flag) and one flagged as UTF - 8.
+#legacy code page(no UTF - 8 flag), one flagged as UTF - 8 and one holding a NUL byte.
     mid = text_bytes(8, 100 * 1024) + random_bytes(9, 100 * 1024)
     open(os.path.join(out, "reader_mid.bin"), "wb").write(mid)
     path = os.path.join(out, "reader.zip")
@@ -283,8 +283,51 @@ def build_small_archives(out):
         ("alpha/mid.bin", mid, zipfile.ZIP_DEFLATED),
         ("caf#.txt", b"code page name\n", zipfile.ZIP_DEFLATED),
         ("\u03bc.txt", b"utf-8 name\n", zipfile.ZIP_DEFLATED),
+        ("nul#.txt", b"name with a NUL\n", zipfile.ZIP_DEFLATED),
     ])
     patch(path, b"caf#.txt", b"caf\x82.txt", 2)
+    patch(path, b"nul#.txt", b"nul\x00.txt", 2)
+
+
+def build_nul_name_archives(out):
+    """ok.txt and evil<NUL>.txt, with their end records in other forms."""
+    def plain():
+        path = os.path.join(out, "nul_name.tmp")
+        write_zipfile(path, [("ok.txt", b"ok\n", zipfile.ZIP_DEFLATED),
+                             ("evil#.txt", b"evil\n", zipfile.ZIP_DEFLATED)])
+        patch(path, b"evil#.txt", b"evil\x00.txt", 2)
+        data = open(path, "rb").read()
+        os.remove(path)
+        end = len(data) - 22
+        assert data[end:end + 4] == b"PK\x05\x06"
+        count, size, offset = struct.unpack_from("<HII", data, end + 10)
+        return data, end, count, size, offset
+
+    # The ZIP64 form: a ZIP64 end record and its locator before an end record of placeholders.
+    data, end, count, size, offset = plain()
+    zip64_end = struct.pack("<4sQHHIIQQQQ", b"PK\x06\x06", 44, 45, 45, 0, 0, count, count, size,
+                            offset)
+    locator = struct.pack("<4sIQI", b"PK\x06\x07", 0, end, 1)
+    placeholders = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                               0xFFFFFFFF, 0xFFFFFFFF, 0)
+    open(os.path.join(out, "nul_name_zip64.zip"), "wb").write(
+        data[:end] + zip64_end + locator + placeholders)
+
+    # A second directory and end record in the archive's comment, after the real end record:
+    # a copy of the directory whose first record names "o<NUL>.txt" under another checksum, and
+    # whose second names "evil_.txt". The library reads the real one.
+    data, end, count, size, offset = plain()
+    decoy = bytearray(data[offset:offset + size])
+    records = central_entries(bytes(decoy))
+    assert [name for _, name in records] == [b"ok.txt", b"evil\x00.txt"]
+    first, second = records[0][0], records[1][0]
+    decoy[first + 46:first + 52] = b"o\x00.txt"
+    struct.pack_into("<I", decoy, first + 16, 0x12345678)
+    decoy[second + 46:second + 55] = b"evil_.txt"
+    decoy_end = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, count, count, size, len(data), 0)
+    comment = bytes(decoy) + decoy_end
+    open(os.path.join(out, "nul_name_decoy.zip"), "wb").write(
+        data[:end + 20] + struct.pack("<H", len(comment)) + comment)
 
 
 def build_parallel_archives(out):
@@ -482,6 +525,7 @@ def main():
     build_hostile_archive(out)
     build_failing_archives(out)
     build_small_archives(out)
+    build_nul_name_archives(out)
     build_parallel_archives(out)
     build_permission_archive(out)
     build_hostile_size_archives(out)

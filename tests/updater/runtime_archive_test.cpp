@@ -333,20 +333,18 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
   ASSERT_TRUE(result) << result.error();
 
-  // The reader shows the NUL of "evil.dll<NUL>.txt" as a space, so that name cannot be cut
-  // short to "evil.dll"; every other hostile name is skipped.
+  // Every hostile name is skipped, "evil.dll<NUL>.txt" (which the archive library would show
+  // as "evil.dll .txt") among them.
   std::map<std::string, std::string> expected = {
       {"outer", kFolder},
       {"outer/game", kFolder},
-      {"outer/game/evil.dll .txt", "payload of evil.dll#.txt"},
       {"outer/game/inner", kFolder},
       {"outer/game/inner/kept.txt", "payload of inner/./deep/../kept.txt"},
       {"outer/game/ok.txt", "payload of ok.txt"},
   };
   EXPECT_EQ(tree_of(root.path()), expected);
   EXPECT_FALSE(std::filesystem::exists("/x.dll"));
-  expect_fractions(sink.fractions(),
-                   {0.78f, 10.0f / 14.0f * 0.2f + 0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
+  expect_fractions(sink.fractions(), {0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
 }
 
 // An entry name that is no text (an encoded lone surrogate, as a Windows name may hold) is
