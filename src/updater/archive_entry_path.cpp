@@ -117,7 +117,11 @@ bool is_skipped_path(const std::filesystem::path& relative) {
 }
 
 std::optional<std::filesystem::path> extracted_path(std::string_view entry_name) {
-  std::optional<std::filesystem::path> relative = safe_relative_path(entry_name);
+  // The runtime is a Windows game's files, read through Wine or Proton on other systems, which
+  // treat these names as Windows does: an entry it would refuse or read as a device is of no
+  // use on any system, so every build skips it.
+  std::optional<std::filesystem::path> relative =
+      safe_relative_path(entry_name, PathRules::Windows);
   if (!relative || is_skipped_path(*relative)) return std::nullopt;
   return relative;
 }

@@ -50,7 +50,8 @@ bool is_update_own_path(const std::filesystem::path& relative);
 bool is_skipped_path(const std::filesystem::path& relative);
 
 // The entry's path relative to the game folder when the entry is to be extracted: none when
-// safe_relative_path refuses its name or the path is skipped.
+// safe_relative_path refuses its name under Windows rules (on every system) or the path is
+// skipped.
 std::optional<std::filesystem::path> extracted_path(std::string_view entry_name);
 
 // True when the stored name marks a directory entry.

@@ -347,6 +347,30 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   expect_fractions(sink.fractions(), {0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
 }
 
+// The game reads its files as Windows does, through Wine or Proton elsewhere: names Windows
+// refuses or reads as a device are skipped by every build, whatever the system allows.
+TEST(ExtractRuntimeArchive, NamesWindowsRefusesAreSkippedOnEverySystem) {
+  TempDir root;
+  std::filesystem::path game = root / "game";
+  std::filesystem::create_directories(game);
+  testing::write_zip(game / kArchiveName, {{"aux.txt", "device"},
+                                           {"bin/CONOUT$", "console"},
+                                           {"bin/a:b.dll", "stream"},
+                                           {"what?.txt", "wildcard"},
+                                           {"line\rbreak.txt", "control"},
+                                           {"dot./x.txt", "trailing dot"},
+                                           {"bin/kept.dll", "kept"}});
+  RecordingSink sink;
+  Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
+  ASSERT_TRUE(result) << result.error();
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/bin", kFolder},
+      {"game/bin/kept.dll", "kept"},
+  };
+  EXPECT_EQ(tree_of(root.path()), expected);
+}
+
 // An entry name that is no text (an encoded lone surrogate, as a Windows name may hold) is
 // written under exactly that name instead of ending the run.
 TEST(ExtractRuntimeArchive, NamesThatAreNotTextAreWrittenUnderTheirExactNames) {
