@@ -167,30 +167,37 @@ TEST(IniDocument, ReadsTheHeaderAfterAByteOrderMark) {
 }
 
 // Every line looks for an earlier key of its name; a file of many keys must not make that
-// cost grow with the square of its size.
+// cost grow with the square of its size. The names are long and of one length, as a game's
+// generated keys are, so that no look-up is settled by the length alone.
 TEST(IniDocument, LoadsManyKeysInOneSectionWithTheirValuesAndOrder) {
   const int keys = 200000;
+  auto key = [](int i) {
+    std::string number = std::to_string(i);
+    return "GraphicsOverride" + std::string(6 - number.size(), '0') + number;
+  };
   std::string text = "[Big]\n";
   for (int i = 0; i < keys; ++i)
-    text += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
+    text += key(i) + "=" + std::to_string(i * 7) + "\n";
   // Sections appended in between, then the first section again under another letter case:
   // its repeated keys replace the earlier values in their first places.
   for (int i = 0; i < 1000; ++i)
     text += "[S" + std::to_string(i) + "]\nx=" + std::to_string(i) + "\n";
-  text += "[BIG]\nKEY0=first again\nkey199999=last again\nNew=added\n";
+  text +=
+      "[BIG]\nGRAPHICSOVERRIDE000000=first again\ngraphicsoverride199999=last again\n"
+      "New=added\n";
 
   IniDocument ini = loaded_from(text);
   ASSERT_EQ(ini.sections.size(), 1001u);
   const IniSection& big = ini.sections[0];
   ASSERT_EQ(big.entries.size(), size_t{keys} + 1);
   for (int i = 1; i < keys - 1; ++i) {
-    ASSERT_EQ(big.entries[i].key, "Key" + std::to_string(i));
+    ASSERT_EQ(big.entries[i].key, key(i));
     ASSERT_EQ(big.entries[i].value, std::to_string(i * 7));
   }
-  EXPECT_EQ(big.entries.front(), (IniEntry{"Key0", "first again"}));
-  EXPECT_EQ(big.entries[keys - 1], (IniEntry{"Key199999", "last again"}));
+  EXPECT_EQ(big.entries.front(), (IniEntry{key(0), "first again"}));
+  EXPECT_EQ(big.entries[keys - 1], (IniEntry{key(keys - 1), "last again"}));
   EXPECT_EQ(big.entries.back(), (IniEntry{"New", "added"}));
-  EXPECT_EQ(ini.get("big", "key123456"), std::to_string(123456 * 7));
+  EXPECT_EQ(ini.get("big", "graphicsOVERRIDE123456"), std::to_string(123456 * 7));
   EXPECT_EQ(ini.get("s999", "X"), "999");
 }
 
