@@ -2,8 +2,6 @@
 // survive the window's first save of the preferences. Linux only (Xvfb and xdotool); the
 // window's state is checked on both systems by the tests without a window.
 
-#if !defined(_WIN32)
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,5 +67,3 @@ TEST(WindowWithAnUnreadableLauncherJson, KeepsItAsLauncherJsonBadBeforeTheFirstT
 
 }  // namespace
 }  // namespace vellomar
-
-#endif
