@@ -154,11 +154,6 @@ TEST(LoadLauncherPrefs, TellsWhenAFileThatIsThereWasRejected) {
 // Whatever the file holds, reading it holds a few megabytes at most: neither its size, nor
 // its depth, nor the number of values it skips shows in what the load holds.
 TEST(LoadLauncherPrefs, AnyFileLoadsWithinAFewMegabytes) {
-#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const bool measured = false;  // no /proc; the sanitizers hold freed memory back on purpose
-#else
-  const bool measured = true;
-#endif
   std::string zeros = "{\"x\": [0";
   while (zeros.size() < (1 << 20) - 64)
     zeros += ",0";
@@ -181,16 +176,15 @@ TEST(LoadLauncherPrefs, AnyFileLoadsWithinAFewMegabytes) {
     TempDir dir;
     write_text(dir / "launcher.json", c.file);
     if (c.padded_to != 0) std::filesystem::resize_file(dir / "launcher.json", c.padded_to);
-#if !defined(_WIN32)
+      // The peak is read from Linux's /proc; the sanitizers hold freed memory back on purpose.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), c.expected) << c.name;
+#else
     ASSERT_TRUE(testing::reset_peak_resident_memory());
     const uint64_t before = testing::resident_bytes();
-#endif
     EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), c.expected) << c.name;
-#if !defined(_WIN32)
     const uint64_t growth = testing::peak_resident_bytes() - before;
-    if (measured) {
-      EXPECT_LT(growth, 32u << 20) << c.name << ": " << growth / 1024 << " KiB";
-    }
+    EXPECT_LT(growth, 32u << 20) << c.name << ": " << growth / 1024 << " KiB";
 #endif
   }
 }
