@@ -104,16 +104,24 @@ bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string ascii_lowercase(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered)
+    c = ascii_lower(c);
   return lowered;
 }
 
 bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
-  return left.size() == right.size() && ascii_lowercase(left) == ascii_lowercase(right);
+  // Byte by byte, without lower-cased copies: INI look-ups compare names on every line read.
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (ascii_lower(left[i]) != ascii_lower(right[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace vellomar

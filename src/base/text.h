@@ -18,6 +18,7 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 
 // ASCII-only letters, case folding and comparison; other bytes compare as they are.
 bool is_ascii_letter(char c);
+char ascii_lower(char c);
 std::string ascii_lowercase(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view left, std::string_view right);
 

@@ -79,6 +79,9 @@ struct LauncherApp {
   std::filesystem::path game_dir;
   std::filesystem::path prefs_path;
   LauncherPrefs prefs;
+  // launcher.json was there but could not be read; the first save of the preferences keeps it
+  // as launcher.json.bad before it writes, and clears this.
+  bool prefs_file_rejected = false;
   GameConfig game_config;
   std::vector<ProfileSlot> slots;
   std::vector<std::string> extra_args;
