@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "base/text.h"
-
 #include "ui/ellipsis_label.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
