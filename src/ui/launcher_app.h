@@ -57,11 +57,12 @@ struct NameEditor {
   bool shift = true;
 };
 
-// Which rows of a page's scrolling list (SETTINGS, PROFILES) the last frame showed whole, so
-// that navigation changes no row the player cannot see.
+// Which rows of a page's scrolling list (SETTINGS, PROFILES) the last frame showed whole (a row
+// taller than the list's visible area: from its top, filling the rest), so that navigation
+// changes no row the player cannot see.
 struct ListSight {
   Tab tab = Tab::PLAY;
-  uint64_t whole_rows = 0;   // bit i: row i lies wholly inside the list's visible area
+  uint64_t whole_rows = 0;   // bit i: row i is seen as above
   float visible_height = 0;  // of that area; when it changes (a resize) the focus is shown
 };
 
