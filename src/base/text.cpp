@@ -44,6 +44,10 @@ bool is_white_space(uint32_t c) {
          c == 0x3000;
 }
 
+bool breaks_line_or_controls(uint32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
 // Length of the UTF-8 sequence ending at `end` (exclusive), or 0 when none is there.
 size_t sequence_length_before(std::string_view text, size_t end) {
   size_t start = end;
@@ -53,6 +57,29 @@ size_t sequence_length_before(std::string_view text, size_t end) {
   }
   Decoded decoded = decode_at(text, start);
   return decoded.length == end - start ? decoded.length : 0;
+}
+
+// Each byte that starts no well-formed sequence as U+FFFD; with `one_line`, each character that
+// breaks a line or controls the output as a space.
+std::string display_form(std::string_view text, bool one_line) {
+  std::string shown;
+  shown.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    Decoded decoded = decode_at(text, at);
+    if (decoded.length == 0) {
+      shown += "\uFFFD";
+      ++at;
+      continue;
+    }
+    if (one_line && breaks_line_or_controls(decoded.code_point)) {
+      shown += ' ';
+    } else {
+      shown.append(text.substr(at, decoded.length));
+    }
+    at += decoded.length;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -68,20 +95,11 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string replace_invalid_utf8(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  size_t at = 0;
-  while (at < text.size()) {
-    Decoded decoded = decode_at(text, at);
-    if (decoded.length == 0) {
-      shown += "\uFFFD";
-      ++at;
-    } else {
-      shown.append(text.substr(at, decoded.length));
-      at += decoded.length;
-    }
-  }
-  return shown;
+  return display_form(text, false);
+}
+
+std::string one_line_text(std::string_view text) {
+  return display_form(text, true);
 }
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
@@ -104,16 +122,24 @@ bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string ascii_lowercase(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered)
+    c = ascii_lower(c);
   return lowered;
 }
 
 bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
-  return left.size() == right.size() && ascii_lowercase(left) == ascii_lowercase(right);
+  // Byte by byte, without lower-cased copies: INI look-ups compare names on every line read.
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (ascii_lower(left[i]) != ascii_lower(right[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace vellomar

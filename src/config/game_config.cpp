@@ -136,9 +136,9 @@ GameConfig load_game_config(const std::filesystem::path& game_dir) {
 Result<void> save_game_config(const std::filesystem::path& game_dir, const GameConfig& config,
                               const std::vector<ProfileSlot>& slots) {
   std::filesystem::path path = game_config_path(game_dir);
-  // The merge keeps the game's own keys byte for byte, so it reads the file as it is: one
-  // byte that is not UTF-8 (a Latin-1 comment, say) must not cost the player every other key
-  // on the next save. A file that is there but cannot be read is left alone, not replaced.
+  // Parsed as the load parses it, so the merge keeps the game's own keys byte for byte, those
+  // holding bytes that are not UTF-8 included. A file that is there but cannot be read is left
+  // alone, not replaced.
   IniDocument ini;
   if (Result<std::string> existing = platform::read_file(path)) {
     ini = IniDocument::parse(*existing);

@@ -1,6 +1,7 @@
 #include "config/ini_document.h"
 
 #include <limits>
+#include <unordered_map>
 
 #include "base/decimal.h"
 #include "base/text.h"
@@ -23,23 +24,39 @@ IniEntry* find_entry(IniSection& section, std::string_view key) {
   return nullptr;
 }
 
-// The lines of the text: split at LF, a CR right before the LF going with it. A final LF
-// starts no further line.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Names hashed and compared as look-ups compare them, ignoring ASCII case, without copies.
+struct NameHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : name) {
+      hash ^= static_cast<unsigned char>(ascii_lower(c));
+      hash *= 1099511628211u;
     }
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
+    return static_cast<size_t>(hash);
   }
-  return lines;
+};
+
+struct NameEqual {
+  bool operator()(std::string_view left, std::string_view right) const {
+    return equals_ignoring_ascii_case(left, right);
+  }
+};
+
+// A name's position in the document (a section) or in its section (a key). The names are
+// views into the text being parsed, which stays where it is while sections and entries are
+// appended and their vectors move.
+using NameIndex = std::unordered_map<std::string_view, size_t, NameHash, NameEqual>;
+
+// The next line of the text, split at LF, a CR right before the LF going with it. A final LF
+// starts no further line.
+std::string_view next_line(std::string_view& rest) {
+  size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 std::optional<int32_t> parse_i32(std::string_view text) {
@@ -60,27 +77,50 @@ std::optional<int32_t> parse_i32(std::string_view text) {
 
 IniDocument IniDocument::load(const std::filesystem::path& path) {
   Result<std::string> bytes = platform::read_file(path);
-  if (!bytes || !is_valid_utf8(*bytes)) return {};
+  if (!bytes) return {};
   return parse(*bytes);
 }
 
 IniDocument IniDocument::parse(std::string_view text) {
   IniDocument document;
-  std::string current_section;
-  for (std::string_view raw_line : split_lines(text)) {
-    std::string_view line = trim_unicode_whitespace(raw_line);
+  if (text.starts_with(kByteOrderMark)) {
+    document.byte_order_mark = true;
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  // Each line finds its section and an earlier key of the same name through these indexes
+  // rather than by scanning, so a file of many keys loads in time that grows with its size.
+  NameIndex section_at;
+  std::vector<NameIndex> key_at;  // one per section, in document order
+  auto section_named = [&](std::string_view name) {
+    auto [found, added] = section_at.try_emplace(name, document.sections.size());
+    if (added) {
+      document.sections.push_back(IniSection{std::string(name), {}});
+      key_at.emplace_back();
+    }
+    return found->second;
+  };
+  // Keys before any header go to the unnamed section, made when the first of them comes.
+  std::optional<size_t> current;
+  for (std::string_view rest = text; !rest.empty();) {
+    std::string_view line = trim_unicode_whitespace(next_line(rest));
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current_section = trim_unicode_whitespace(line.substr(1, line.size() - 2));
-      if (find_section(document.sections, current_section) == nullptr) {
-        document.sections.push_back(IniSection{current_section, {}});
-      }
+      current = section_named(trim_unicode_whitespace(line.substr(1, line.size() - 2)));
       continue;
     }
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    document.set(current_section, trim_unicode_whitespace(line.substr(0, equals)),
-                 trim_unicode_whitespace(line.substr(equals + 1)));
+    if (!current) current = section_named("");
+    std::string_view key = trim_unicode_whitespace(line.substr(0, equals));
+    std::string_view value = trim_unicode_whitespace(line.substr(equals + 1));
+    // A repeated key keeps its first place and letter case and takes the later value.
+    std::vector<IniEntry>& entries = document.sections[*current].entries;
+    auto [found, added] = key_at[*current].try_emplace(key, entries.size());
+    if (added) {
+      entries.push_back(IniEntry{std::string(key), std::string(value)});
+    } else {
+      entries[found->second].value = value;
+    }
   }
   return document;
 }
@@ -89,7 +129,9 @@ std::optional<std::string> IniDocument::get(std::string_view section, std::strin
   for (const IniSection& candidate : sections) {
     if (!equals_ignoring_ascii_case(candidate.name, section)) continue;
     for (const IniEntry& entry : candidate.entries) {
-      if (equals_ignoring_ascii_case(entry.key, key)) return entry.value;
+      if (!equals_ignoring_ascii_case(entry.key, key)) continue;
+      if (!is_valid_utf8(entry.value)) return std::nullopt;
+      return entry.value;
     }
   }
   return std::nullopt;
@@ -118,10 +160,11 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
 
 std::string IniDocument::to_text() const {
   std::string text;
+  if (byte_order_mark) text = kByteOrderMark;
   auto render = [&](const IniSection& section) {
-    if (!section.name.empty()) text += "[" + section.name + "]\r\n";
+    if (!section.name.empty()) text.append("[").append(section.name).append("]\r\n");
     for (const IniEntry& entry : section.entries)
-      text += entry.key + "=" + entry.value + "\r\n";
+      text.append(entry.key).append("=").append(entry.value).append("\r\n");
   };
   // Keys of the unnamed section have no header of their own, so they must come first: written
   // after another section they would belong to that section on the next load.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,9 +30,24 @@ std::string default_manifest_host();
 // launcher.json in the launcher folder.
 std::filesystem::path launcher_prefs_path();
 
-// Reads launcher.json. Any fault at all (missing, unreadable, not UTF-8, malformed, a wrong
-// type, a repeated key, trailing text) gives the defaults for every field, silently.
-LauncherPrefs load_launcher_prefs(const std::filesystem::path& path);
+// The most of launcher.json that is read: a larger file is refused unread.
+inline constexpr uint64_t kLauncherPrefsMaxBytes = uint64_t{1} << 20;
+
+// Reads launcher.json. Any fault at all (missing, unreadable, larger than
+// kLauncherPrefsMaxBytes, not UTF-8, malformed, nested too deep, a wrong type, a repeated key,
+// trailing text) gives the defaults for every field, silently. `rejected`, when given, is set
+// when a file was there but could not be used, so that a later save can keep it (see
+// keep_rejected_launcher_prefs) rather than overwrite what the player wrote.
+LauncherPrefs load_launcher_prefs(const std::filesystem::path& path, bool* rejected = nullptr);
+
+// Where a rejected launcher.json is kept: launcher.json.bad beside it.
+std::filesystem::path rejected_launcher_prefs_path(const std::filesystem::path& path);
+
+// Renames a launcher.json that load_launcher_prefs rejected to launcher.json.bad (replacing an
+// older one) and flushes the folder, before a save puts the window's values in its place.
+// Nothing at the path is nothing to keep. The error text names the file that could not be
+// kept; the caller must then not save over it.
+Result<void> keep_rejected_launcher_prefs(const std::filesystem::path& path);
 
 // The file's pretty form: two-space indent, keys in field order, no final line feed.
 std::string launcher_prefs_to_json(const LauncherPrefs& prefs);

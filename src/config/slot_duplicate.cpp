@@ -39,7 +39,8 @@ Result<SlotDuplicate> duplicate_slot_save(const std::filesystem::path& game_dir,
     Result<void> extra =
         platform::copy_file_atomic(from / "Profile.ext.sav", to / "Profile.ext.sav");
     if (!extra) done.extra_file_error = "Profile.ext.sav could not be copied: " + extra.error();
-  } else if (platform::path_exists(to / "Profile.ext.sav")) {
+  } else if (platform::entry_exists(to / "Profile.ext.sav")) {
+    // Looked at without following links: a link that leads nowhere is still an old file.
     Result<void> removed = platform::remove_file(to / "Profile.ext.sav");
     if (!removed)
       done.extra_file_error = "the old Profile.ext.sav could not be removed: " + removed.error();

@@ -56,9 +56,11 @@ int launcher_main(const std::vector<std::string>& arguments) {
   }
 
   std::filesystem::path prefs_path = launcher_prefs_path();
-  LauncherPrefs prefs = load_launcher_prefs(prefs_path);
+  bool prefs_file_rejected = false;
+  LauncherPrefs prefs = load_launcher_prefs(prefs_path, &prefs_file_rejected);
   if (args.wine) prefs.wine_binary = *args.wine;
-  StartContext context{args, prefs, prefs_path, resolve_game_dir(args.game_dir, prefs.game_dir)};
+  StartContext context{args, prefs, prefs_path, resolve_game_dir(args.game_dir, prefs.game_dir),
+                       prefs_file_rejected};
 
   if (args.check_update) return run_update_report_mode(context);
   if (args.update_only) return run_update_only_mode(context);

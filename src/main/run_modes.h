@@ -17,6 +17,7 @@ struct StartContext {
   const LauncherPrefs& prefs;  // with --wine applied
   std::filesystem::path prefs_path;
   std::filesystem::path game_dir;
+  bool prefs_file_rejected = false;  // launcher.json was there but could not be used
 };
 
 // --check-update: the update status as JSON on standard output.

@@ -34,6 +34,7 @@ int run_launcher_window(const StartContext& context, bool auto_update) {
       .game_dir = context.game_dir,
       .prefs_path = context.prefs_path,
       .prefs = context.prefs,
+      .prefs_file_rejected = context.prefs_file_rejected,
       .cli_player_name = context.args.player_name,
       .extra_args = context.args.extra_args,
       .restart = std::move(window_side),

@@ -25,6 +25,11 @@ bool is_regular_file(const std::filesystem::path& path) {
   return status && status->kind == FileStatus::Kind::Regular;
 }
 
+bool entry_exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 Result<uint64_t> file_system_id(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());

@@ -8,8 +8,9 @@
 
 namespace vellomar::platform {
 
-// What the launcher needs to know about a file system entry. Links are always followed: a
-// link to a save file is that save file, and a link that leads nowhere is no entry at all.
+// What the launcher needs to know about a file system entry. Links are followed (all but
+// entry_exists do): a link to a save file is that save file, and a link that leads nowhere is
+// no entry at all.
 struct FileStatus {
   enum class Kind { Regular, Directory, Other };
 
@@ -23,6 +24,10 @@ Result<FileStatus> file_status(const std::filesystem::path& path);
 // True when the path names a regular file, links followed; false for folders, missing
 // entries and entries whose metadata cannot be read.
 bool is_regular_file(const std::filesystem::path& path);
+
+// True when something stands at the name itself, links not followed: a link that leads
+// nowhere is there (and can be removed or renamed), a missing name is not.
+bool entry_exists(const std::filesystem::path& path);
 
 // Which file system holds the entry, links followed (the device number on POSIX systems, the
 // volume's serial number on Windows): two entries on one file system give the same number.

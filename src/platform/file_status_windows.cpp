@@ -52,6 +52,11 @@ bool is_regular_file(const std::filesystem::path& path) {
   return status && status->kind == FileStatus::Kind::Regular;
 }
 
+// The attributes of a name are those of a link itself when it is one, never its target's.
+bool entry_exists(const std::filesystem::path& path) {
+  return ::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 Result<uint64_t> file_system_id(const std::filesystem::path& path) {
   Result<BY_HANDLE_FILE_INFORMATION> info = file_information(path);
   if (!info) return fail(info.error());

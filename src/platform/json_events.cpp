@@ -144,11 +144,17 @@ class Forwarder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool string(string_t& value) override { return note(sink_.on_string(std::move(value))); }
   bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return note(sink_.on_start_object()); }
+  bool start_object(std::size_t) override { return open() && note(sink_.on_start_object()); }
   bool key(string_t& name) override { return note(sink_.on_key(std::move(name))); }
-  bool end_object() override { return note(sink_.on_end_object()); }
-  bool start_array(std::size_t) override { return note(sink_.on_start_array()); }
-  bool end_array() override { return note(sink_.on_end_array()); }
+  bool end_object() override {
+    --depth_;
+    return note(sink_.on_end_object());
+  }
+  bool start_array(std::size_t) override { return open() && note(sink_.on_start_array()); }
+  bool end_array() override {
+    --depth_;
+    return note(sink_.on_end_array());
+  }
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& error) override {
     syntax_error_ = without_library_tag(error.what());
@@ -156,9 +162,16 @@ class Forwarder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool sink_stopped() const { return sink_stopped_; }
+  bool too_deep() const { return too_deep_; }
   const std::string& syntax_error() const { return syntax_error_; }
 
  private:
+  bool open() {
+    if (++depth_ <= kJsonMaxNesting) return true;
+    too_deep_ = true;
+    return false;
+  }
+
   bool note(bool go_on) {
     if (!go_on) sink_stopped_ = true;
     return go_on;
@@ -175,6 +188,8 @@ class Forwarder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   JsonEventSink& sink_;
+  size_t depth_ = 0;
+  bool too_deep_ = false;
   bool sink_stopped_ = false;
   std::string syntax_error_;
 };
@@ -196,6 +211,9 @@ Result<void> read_raw(Cursor& cursor, JsonEventSink& sink) {
   if (cursor.source_error()) return fail(*cursor.source_error());
   if (parsed && cursor.passed_nul()) return fail("unexpected NUL byte" + cursor.position());
   if (parsed) return {};
+  if (forwarder.too_deep())
+    return fail("nested deeper than " + std::to_string(kJsonMaxNesting) + " levels" +
+                cursor.position());
   if (forwarder.sink_stopped()) return fail(sink.stop_reason() + cursor.position());
   return fail(forwarder.syntax_error().empty() ? "malformed JSON" : forwarder.syntax_error());
 }

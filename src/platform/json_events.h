@@ -3,7 +3,8 @@
 // Reads a JSON document as a stream of events (values, keys, object and array bounds) in
 // document order, so that record readers can apply their own rules while the bytes arrive and
 // stop at the first fault. The syntax is strict JSON: no comments, no byte-order mark, and
-// only white space (space, tab, LF, CR) after the one value.
+// only white space (space, tab, LF, CR) after the one value, and at most kJsonMaxNesting
+// levels of arrays and objects.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,11 @@
 #include "base/result.h"
 
 namespace vellomar::platform {
+
+// Arrays and objects nested deeper than this are refused: every record read here is shallow,
+// and a reader holds something for each open level (a million "[" in a 1 MiB file must not
+// cost a hundred times that).
+inline constexpr size_t kJsonMaxNesting = 512;
 
 // Receives the events. Each handler returns false to stop the read; the reader then fails with
 // stop_reason() followed by the position reached (" at line L column C").

@@ -12,8 +12,9 @@
 // The one place where the libraries differ: ISA-L does not check that a dynamic block's codes
 // are complete, be it the code-lengths code, the literal/length code or the distance code
 // (zlib's "invalid code lengths set", "invalid literal/lengths set", "invalid distances set";
-// a lone code of one bit, or no distance code at all, is fine to both). For a stream with
-// such a block:
+// a lone code of one bit in the literal/length or distance code, or no distance code at all,
+// is fine to both, while zlib refuses a lone code of one bit in the code-lengths code). For a
+// stream with such a block:
 // - zlib refuses it, "corrupt deflate stream", once it has read the lengths of that code;
 // - ISA-L decodes it as long as it meets no missing code, giving exactly the bytes the stream
 //   spells; it says "corrupt deflate stream" when it meets one or another fault, and

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -18,6 +20,7 @@
 
 #include "platform/name_race_seam.h"
 #include "platform/os_error.h"
+#include "platform/zip_stored_names.h"
 
 namespace vellomar::platform {
 
@@ -33,6 +36,8 @@ struct SharedZip {
 
   zip_t* const archive;
   std::mutex lock;
+  // Set before the archive is shared, read-only afterwards.
+  std::map<uint64_t, std::string> names_holding_nul;
 };
 
 namespace {
@@ -78,14 +83,48 @@ std::string archive_error_text(int code) {
   return text;
 }
 
-// Reads an entry's stored bytes; 0 at their end. The library checks the CRC-32 of entries
-// stored without compression itself, on the read that reaches their end.
+// Reads an entry's stored bytes; 0 at their end. The library checks the CRC-32 of a non-empty
+// entry stored without compression as well, on the read that reaches its end.
 Result<size_t> read_stored_bytes(zip_file_t* file, std::span<char> buffer) {
   zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
   if (count >= 0) return static_cast<size_t>(count);
   zip_error_t* error = zip_file_get_error(file);
   if (zip_error_code_zip(error) == ZIP_ER_CRC) return fail("Invalid checksum");
   return fail(archive_error_text(error));
+}
+
+// A stream that reads the descriptor, and closes it when the stream is closed.
+FILE* reading_stream(int descriptor) {
+#if defined(_WIN32)
+  return ::_fdopen(descriptor, "rb");
+#else
+  return ::fdopen(descriptor, "rb");
+#endif
+}
+
+// Exactly bytes.size() bytes of the archive file at `offset`, read through the stream the
+// archive reads through (it seeks before each read of its own).
+Result<void> read_archive_bytes(zip_source_t* source, uint64_t offset, std::span<char> bytes) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<zip_int64_t>::max()) ||
+      zip_source_seek(source, static_cast<zip_int64_t>(offset), SEEK_SET) != 0) {
+    return fail(archive_error_text(zip_source_error(source)));
+  }
+  zip_int64_t count = zip_source_read(source, bytes.data(), bytes.size());
+  if (count < 0) return fail(archive_error_text(zip_source_error(source)));
+  if (static_cast<uint64_t>(count) != bytes.size()) return fail(archive_error_text(ZIP_ER_EOF));
+  return {};
+}
+
+// The entry's checksum and sizes as the library read them from the directory.
+LibraryRecord library_record(zip_t* archive, uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  LibraryRecord record;
+  if (zip_stat_index(archive, index, 0, &stat) != 0) return record;
+  record.crc = stat.crc;
+  record.compressed_size = stat.comp_size;
+  record.size = stat.size;
+  return record;
 }
 
 void close_descriptor(int& descriptor) {
@@ -169,12 +208,13 @@ Result<size_t> ZipEntryReader::read(std::span<char> buffer) {
   buffer = within_announced_size(buffer);
   if (announced_.deflated) return read_deflated(buffer);
 
-  // Stored: the bytes as they are, checked by the library.
+  // Stored: the bytes as they are.
   Result<size_t> count = read_stored(buffer);
   if (!count) return count;
   if (*count == 0) return finish();
   delivered_ += *count;
   if (delivered_ > announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
+  crc_ = update_crc32(crc_, buffer.first(*count));
   return count;
 }
 
@@ -215,10 +255,11 @@ Result<size_t> ZipEntryReader::read_deflated(std::span<char> buffer) {
   }
 }
 
+// Every entry is checked here, whichever way it was stored: the library skips the checksum of
+// an entry whose recorded sizes are 0, whatever bytes its record's checksum stands for.
 Result<size_t> ZipEntryReader::finish() {
   at_end_ = true;
-  bool checked_here = announced_.deflated && announced_.has_crc;
-  if (checked_here && crc_ != announced_.crc) return fail("Invalid checksum");
+  if (announced_.has_crc && crc_ != announced_.crc) return fail("Invalid checksum");
   if (delivered_ != announced_.size) return fail(archive_error_text(ZIP_ER_INCONS));
   return size_t{0};
 }
@@ -264,6 +305,9 @@ std::optional<uint32_t> ZipArchive::entry_unix_permissions(uint64_t index) const
 }
 
 Result<std::string> ZipArchive::entry_name(uint64_t index) const {
+  // The library shows the name's NUL bytes as spaces.
+  auto stored = shared_->names_holding_nul.find(index);
+  if (stored != shared_->names_holding_nul.end()) return stored->second;
   std::lock_guard<std::mutex> guard(shared_->lock);
   const char* name = zip_get_name(shared_->archive, index, ZIP_FL_ENC_RAW);
   if (name == nullptr) return fail(archive_error_text(zip_get_error(shared_->archive)));
@@ -359,13 +403,28 @@ Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
   struct stat status;
   if (::fstat(file.descriptor_, &status) != 0) return fail(archive_error_text(ZIP_ER_READ));
 #endif
-  int code = 0;
-  zip_t* archive = zip_fdopen(file.descriptor_, ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    return fail(archive_error_text(code));
-  }
-  // The library owns the descriptor from here on.
+  // The library reads the archive through a stream on the descriptor, which owns it from here
+  // on; the names holding a NUL byte are read through the same stream.
+  FILE* stream = reading_stream(file.descriptor_);
+  if (stream == nullptr) return fail(archive_error_text(ZIP_ER_OPEN));
   file.descriptor_ = -1;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  if (source == nullptr) {
+    std::fclose(stream);
+    std::string text = archive_error_text(&error);
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (archive == nullptr) {
+    zip_source_free(source);
+    std::string text = archive_error_text(&error);
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  zip_error_fini(&error);
   std::shared_ptr<SharedZip> shared;
   try {
     shared = std::make_shared<SharedZip>(archive);
@@ -373,7 +432,17 @@ Result<ZipArchive> read_zip_directory(ZipArchiveFile file) {
     zip_discard(archive);
     throw;
   }
-  return ZipArchive(std::move(shared), static_cast<uint64_t>(status.st_size));
+  const uint64_t file_size = static_cast<uint64_t>(status.st_size);
+  const zip_int64_t listed = zip_get_num_entries(archive, 0);
+  Result<std::map<uint64_t, std::string>> names = stored_names_holding_nul(
+      file_size, listed < 0 ? 0 : static_cast<uint64_t>(listed),
+      [&](uint64_t offset, std::span<char> bytes) {
+        return read_archive_bytes(source, offset, bytes);
+      },
+      [&](uint64_t index) { return library_record(archive, index); });
+  if (!names) return fail(names.error());
+  shared->names_holding_nul = std::move(*names);
+  return ZipArchive(std::move(shared), file_size);
 }
 
 }  // namespace vellomar::platform

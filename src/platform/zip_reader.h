@@ -91,7 +91,7 @@ class ZipEntryReader {
   zip_file* file_ = nullptr;  // the entry's stored (compressed) bytes
   Announced announced_;
   uint64_t delivered_ = 0;  // bytes handed out so far
-  uint32_t crc_ = 0;        // of the bytes handed out (deflated entries)
+  uint32_t crc_ = 0;        // of the bytes handed out
   bool at_end_ = false;
   std::unique_ptr<char[]> input_;  // deflated entries only
   size_t input_start_ = 0;
@@ -120,7 +120,7 @@ class ZipArchive {
   Result<uint64_t> stored_size_total() const;
 
   // The entry's name exactly as the archive stores it, without any conversion of its
-  // encoding. (The reader shows a NUL byte inside a stored name as a space.)
+  // encoding, a NUL byte inside it included (which the library would show as a space).
   Result<std::string> entry_name(uint64_t index) const;
 
   // The read, write and execute bits (0777 at most) that the entry had on the Unix system the
@@ -149,7 +149,9 @@ class ZipArchive {
 // archive is closed, does).
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path);
 
-// Reads the archive's central directory; the archive then owns the file.
+// Reads the archive's central directory; the archive then owns the file. The names holding a
+// NUL byte are read from the directory's own bytes, through the same file (see
+// zip_stored_names.h).
 Result<ZipArchive> read_zip_directory(ZipArchiveFile file);
 
 }  // namespace vellomar::platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "ui/ellipsis_label.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
@@ -87,7 +88,10 @@ void LauncherApp::draw_header() {
 
 void LauncherApp::draw_footer() {
   std::string hints = hint_line_text(gamepad.pad_name, gamepad.is_playstation);
-  float status_height = text_extent(status, 13).y;
+  // The status may carry texts from outside (a server's answer, a system error): shown on the
+  // footer's one line.
+  const std::string shown_status = one_line_text(status);
+  float status_height = text_extent(shown_status, 13).y;
   ImVec2 hints_size = text_extent(hints, 12);
   float row_height = footer_row_height();
   float row_top = ImGui::GetCursorPosY();
@@ -99,7 +103,7 @@ void LauncherApp::draw_footer() {
   float hints_left = std::max(left, right - hints_size.x);
   float status_room = hints_left - ImGui::GetStyle().ItemSpacing.x - left;
   centre_vertically(row_top, row_height, status_height);
-  ellipsis_label(status, 13, status_is_error ? 0xf87171 : 0x94d2bd, status_room);
+  ellipsis_label(shown_status, 13, status_is_error ? 0xf87171 : 0x94d2bd, status_room);
   ImGui::SetCursorPos(ImVec2(hints_left, row_top + (row_height - hints_size.y) / 2));
   colored_label(hints, 12, 0xa0afc8);
   ImGui::SetCursorPosY(row_top + row_height);
@@ -107,7 +111,8 @@ void LauncherApp::draw_footer() {
 }
 
 void draw_busy_progress(std::string_view progress_text, float progress) {
-  colored_label(progress_text, kBodyTextSize, 0x38bdf8);
+  // One line, whatever the manifest's version holds.
+  colored_label(one_line_text(progress_text), kBodyTextSize, 0x38bdf8);
   std::string caption = busy_percent_text(progress);
   float width = std::max(96.0f, ImGui::GetContentRegionAvail().x);
   ImGui::ProgressBar(busy_bar_fraction(progress), ImVec2(width, 0), caption.c_str());

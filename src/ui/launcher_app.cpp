@@ -33,6 +33,7 @@ LauncherApp create_launcher_app(AppStartArgs args, WorkerThreadStarter start_thr
       .game_dir = std::move(args.game_dir),
       .prefs_path = std::move(args.prefs_path),
       .prefs = std::move(args.prefs),
+      .prefs_file_rejected = args.prefs_file_rejected,
       .game_config = std::move(game_config),
       .slots = std::move(slots),
       .extra_args = std::move(args.extra_args),

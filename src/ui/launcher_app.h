@@ -57,11 +57,12 @@ struct NameEditor {
   bool shift = true;
 };
 
-// Which rows of a page's scrolling list (SETTINGS, PROFILES) the last frame showed whole, so
-// that navigation changes no row the player cannot see.
+// Which rows of a page's scrolling list (SETTINGS, PROFILES) the last frame showed whole (a row
+// taller than the list's visible area: from its top, filling the rest), so that navigation
+// changes no row the player cannot see.
 struct ListSight {
   Tab tab = Tab::PLAY;
-  uint64_t whole_rows = 0;   // bit i: row i lies wholly inside the list's visible area
+  uint64_t whole_rows = 0;   // bit i: row i is seen as above
   float visible_height = 0;  // of that area; when it changes (a resize) the focus is shown
 };
 
@@ -79,6 +80,9 @@ struct LauncherApp {
   std::filesystem::path game_dir;
   std::filesystem::path prefs_path;
   LauncherPrefs prefs;
+  // launcher.json was there but could not be read; the first save of the preferences keeps it
+  // as launcher.json.bad before it writes, and clears this.
+  bool prefs_file_rejected = false;
   GameConfig game_config;
   std::vector<ProfileSlot> slots;
   std::vector<std::string> extra_args;

@@ -35,13 +35,19 @@ void list_row_drawn(ListRows& rows, bool focused) {
 
 ListSight end_list_rows(const ListRows& rows) {
   ListSight sight = rows.sight;
+  const float visible_height = rows.visible_bottom - rows.visible_top;
   // Where the rows will be once the scroll asked for in this frame has taken effect; half a
   // point spares the rounding of their edges.
   for (uint64_t row = 0; row < std::min(rows.count, kMaxListRows); ++row) {
     const float top = rows.tops[row] - rows.scroll_ahead;
     const float bottom = rows.bottoms[row] - rows.scroll_ahead;
-    if (top >= rows.visible_top - 0.5f && bottom <= rows.visible_bottom + 0.5f)
-      sight.whole_rows |= uint64_t{1} << row;
+    const bool top_in_view = top >= rows.visible_top - 0.5f && top < rows.visible_bottom;
+    const bool whole = top_in_view && bottom <= rows.visible_bottom + 0.5f;
+    // A row taller than the area (a window manager may give the window any size) is seen as
+    // far as it can be: from its top, filling the rest of the area.
+    const bool from_its_top =
+        bottom - top > visible_height && top_in_view && bottom >= rows.visible_bottom - 0.5f;
+    if (whole || from_its_top) sight.whole_rows |= uint64_t{1} << row;
   }
   return sight;
 }

@@ -2,8 +2,9 @@
 
 // Drawing the rows of a page's scrolling list (SETTINGS, PROFILES): the focused row is brought
 // into view when navigation asked for it or the list's visible area changed size, and the
-// rows the player sees whole are noted for navigation (ListSight). Each call needs a current
-// ImGui frame and runs inside the list's scroll area, rows in order from the first.
+// rows the player sees whole (or, taller than the area, from their top) are noted for
+// navigation (ListSight). Each call needs a current ImGui frame and runs inside the list's
+// scroll area, rows in order from the first.
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
@@ -86,7 +87,8 @@ void LauncherApp::draw_play_page(FrameContext& frame) {
                     line.draw();
                     ImGui::EndGroup();
                   }};
-    RowItem runtime = label_item("Runtime: " + runtime_label, kBodyTextSize, kValueBlue);
+    RowItem runtime =
+        label_item("Runtime: " + one_line_text(runtime_label), kBodyTextSize, kValueBlue);
     draw_row({&block, 1}, {&runtime, 1});
   });
   add_space(14);

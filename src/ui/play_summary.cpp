@@ -1,5 +1,6 @@
 #include "ui/play_summary.h"
 
+#include "base/text.h"
 #include "ui/setting_rows.h"
 
 namespace vellomar {
@@ -17,14 +18,15 @@ const ProfileSlot* active_slot_record(const std::vector<ProfileSlot>& slots, uin
 
 std::string driver_name(const ProfileSlot* active) {
   if (active == nullptr || active->license_name.empty()) return "You (Default)";
-  return active->license_name;
+  return one_line_text(active->license_name);
 }
 
 std::string play_summary_line(const GameConfig& config, const std::vector<ProfileSlot>& slots) {
   const ProfileSlot* active = active_slot_record(slots, config.save_slot);
   std::string save_text;
   if (active != nullptr) {
-    save_text = active->has_save ? "Saved (" + active->label + ")" : "Empty \u2014 New Career";
+    save_text = active->has_save ? "Saved (" + one_line_text(active->label) + ")"
+                                 : "Empty \u2014 New Career";
   }
   return "Save Slot " + std::to_string(config.save_slot) + " \u2022 " + save_text +
          " \u2022 FSR 3.1: " + setting_value_text(config, kFsrModeRow) + " \u2022 " +

@@ -15,10 +15,11 @@ namespace vellomar {
 // no record there.
 const ProfileSlot* active_slot_record(const std::vector<ProfileSlot>& slots, uint64_t save_slot);
 
-// The active slot's licence name, or "You (Default)" when it has none.
+// The active slot's licence name as one line (one_line_text), or "You (Default)" when it has
+// none.
 std::string driver_name(const ProfileSlot* active);
 
-// "Save Slot 2 • Empty — New Career • FSR 3.1: Off • 1920x1080 Fullscreen".
+// "Save Slot 2 • Empty — New Career • FSR 3.1: Off • 1920x1080 Fullscreen", on one line.
 std::string play_summary_line(const GameConfig& config, const std::vector<ProfileSlot>& slots);
 
 }  // namespace vellomar

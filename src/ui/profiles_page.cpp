@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
 #include "ui/layout.h"
@@ -35,9 +36,9 @@ std::vector<RowItem> slot_action_items(const ProfileSlot& slot, bool active, boo
 void draw_slot_card(const ProfileSlot& slot, bool active, SlotRequests& requests) {
   bool clicked[4] = {false, false, false, false};
   std::string heading = (active ? "\u25cf ACTIVE " : "  SLOT ") + std::to_string(slot.number);
-  std::string save = slot.has_save
-                         ? slot.label + " (" + std::to_string(slot.save_size / 1024) + " KB)"
-                         : slot.label;
+  const std::string label = one_line_text(slot.label);
+  std::string save =
+      slot.has_save ? label + " (" + std::to_string(slot.save_size / 1024) + " KB)" : label;
   std::vector<RowItem> buttons = slot_action_items(slot, active, clicked);
   // The name takes what room the rest of the row leaves (even the smallest window leaves room
   // for a few letters), cut with "...": a long name would otherwise run under the save's label

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.h"
 #include "config/build_settings.h"
 #include "ui/fonts.h"
 #include "ui/launcher_app.h"
@@ -108,15 +109,18 @@ void draw_release_notes(LauncherApp& app, const std::string& notes, float room) 
 void draw_update_status(LauncherApp& app, float page_bottom) {
   const BoxStyle look{.fill = 0x161b26, .rounding = 8, .margin = {14, 14}};
   framed_box("update_status", look, [&] {
+    // Texts from the runtime's record, launcher.json and the manifest, each on its line.
     ImGui::Text("Installed Launcher: v%s", kLauncherVersion);
-    ImGui::Text("Installed Game Runtime: %s", app.runtime_label.c_str());
-    ImGui::Text("Update Feed: %s", app.prefs.manifest_url.c_str());
+    const std::string runtime = "Installed Game Runtime: " + one_line_text(app.runtime_label);
+    ImGui::TextUnformatted(runtime.c_str(), runtime.c_str() + runtime.size());
+    const std::string feed = "Update Feed: " + one_line_text(app.prefs.manifest_url);
+    ImGui::TextUnformatted(feed.c_str(), feed.c_str() + feed.size());
     if (!app.last_check) return;
     const UpdateCheck& check = *app.last_check;
     add_space(6);
     // Only the runtime counts here: a launcher update alone still reads "Up to date".
     const std::string latest =
-        "Latest Runtime: v" + check.manifest.runtime.version + " (" +
+        "Latest Runtime: v" + one_line_text(check.manifest.runtime.version) + " (" +
         (check.runtime_update_available ? "Update available" : "Up to date") + ")";
     colored_label(latest, kBodyTextSize, kValueBlue);
     if (check.manifest.changelog.empty()) return;

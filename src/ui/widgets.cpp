@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ui/fonts.h"
@@ -97,10 +98,22 @@ bool colored_button(const char* label, float text_size, uint32_t fill, uint32_t 
 }
 
 float scroll_last_item_into_view() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return ImGui::ScrollToRectEx(ImGui::GetCurrentWindow(), item,
-                               ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent)
-      .y;
+  const ImRect& area = window->InnerRect;
+  // Dear ImGui keeps the item spacing free above and below the item; an item too tall for
+  // that (a window manager may give the window any size) would then never show whole, or never
+  // from its top. Its top goes to the area's top instead.
+  if (item.GetHeight() + 2 * ImGui::GetStyle().ItemSpacing.y <= area.GetHeight())
+    return ImGui::ScrollToRectEx(
+               window, item, ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent)
+        .y;
+  if (item.Min.y >= area.Min.y && item.Max.y <= area.Max.y) return 0;
+  // As Dear ImGui applies a scroll target: whole points, within the window's range.
+  const float target =
+      std::clamp(std::floor(window->Scroll.y + item.Min.y - area.Min.y), 0.0f, window->ScrollMax.y);
+  ImGui::SetScrollY(target);
+  return target - window->Scroll.y;
 }
 
 }  // namespace vellomar

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+
 namespace vellomar {
 namespace {
 
@@ -38,7 +40,8 @@ std::string_view tab_name(Tab tab) {
 std::string hint_line_text(const std::optional<std::string>& pad_name, bool is_playstation) {
   std::string line;
   if (pad_name)
-    line = "Pad: " + std::string(first_characters(*pad_name, kPadNameCharacters)) + "  |  ";
+    line = "Pad: " + std::string(first_characters(one_line_text(*pad_name), kPadNameCharacters)) +
+           "  |  ";
   const char* const xbox[] = {"A", "B", "X", "Y", "LB/RB"};
   const char* const playstation[] = {"Cross", "Circle", "Square", "Triangle", "L1/R1"};
   const char* const* names = is_playstation ? playstation : xbox;

@@ -12,8 +12,8 @@ namespace vellomar {
 
 std::string_view tab_name(Tab tab);
 
-// The footer's controller hints, led by the pad's name (its first 22 characters) when a pad
-// is known: "Pad: {}  |  [A] Select  [B] Back  [X] Edit/Action  [Y] Play  [LB/RB] Tabs".
+// The footer's controller hints, led by the pad's name on one line (its first 22 characters)
+// when a pad is known: "Pad: {}  |  [A] Select  [B] Back  [X] Edit/Action  [Y] Play  [LB/RB] Tabs".
 std::string hint_line_text(const std::optional<std::string>& pad_name, bool is_playstation);
 
 // The busy bar's caption: the whole percent of the fraction clamped to 0..1 ("20%", "99%").

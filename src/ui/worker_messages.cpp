@@ -76,6 +76,10 @@ void LauncherApp::apply_worker_message(WorkerMessage message, FrameContext& fram
     bool new_launcher = found.launcher_update_available;
     last_check = std::move(found);
     release_notes = {};  // short notes may land where the last ones lay, with their length
+    // The notes of this check open at their first line, wherever the last ones were read to;
+    // the area's height stays as drawn, for navigation before the next frame.
+    notes_view.offset = 0;
+    notes_view.scroll_to = 0;
     if (update_found) {
       status =
           "Update available: runtime v" + runtime_version + (new_launcher ? " + new launcher" : "");

@@ -1,5 +1,6 @@
 #include "updater/archive_entry_path.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ bool is_reserved_device_name(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
-  for (std::string_view name : {"CON", "PRN", "AUX", "NUL"}) {
+  for (std::string_view name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (equals_ignoring_ascii_case(stem, name)) return true;
   }
   if (stem.size() < 4) return false;
@@ -32,8 +33,16 @@ bool is_reserved_device_name(std::string_view part) {
          number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
+// Characters the system refuses in a name: control characters and < > : " | ? * (":" would
+// name a drive or a stream besides).
+bool holds_character_windows_refuses(std::string_view part) {
+  return std::any_of(part.begin(), part.end(), [](char c) {
+    return (c >= 1 && c <= 31) || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+  });
+}
+
 bool is_unsafe_windows_part(std::string_view part) {
-  return part.find(':') != std::string_view::npos || part.back() == '.' || part.back() == ' ' ||
+  return holds_character_windows_refuses(part) || part.back() == '.' || part.back() == ' ' ||
          is_reserved_device_name(part);
 }
 
@@ -76,8 +85,10 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view entry_n
 }
 
 bool is_player_data_path(const std::filesystem::path& relative) {
-  static constexpr std::array<std::string_view, 4> kPlayerOwned = {"mods", "memcard", "config.ini",
-                                                                   "launcher.json"};
+  // launcher.json.bad is the kept copy of a launcher.json that could not be read, when the game
+  // folder is the launcher's own.
+  static constexpr std::array<std::string_view, 5> kPlayerOwned = {
+      "mods", "memcard", "config.ini", "launcher.json", "launcher.json.bad"};
   if (relative.empty()) return false;
   std::string first = platform::utf8_from_path(*relative.begin());
   for (std::string_view name : kPlayerOwned) {
@@ -89,10 +100,12 @@ bool is_player_data_path(const std::filesystem::path& relative) {
 bool is_update_own_path(const std::filesystem::path& relative) {
   static const std::filesystem::path kArchive = kRuntimeArchiveName;
   static const std::filesystem::path kPartial = download_temp_path(kArchive);
+  static const std::array<std::string, 5> kOwnNames = {
+      platform::utf8_from_path(kArchive), platform::utf8_from_path(kPartial), kRuntimeStateFileName,
+      ".vellomar-launcher-update.lock", ".vellomar-runtime-update.lock"};
   std::string name = platform::utf8_from_path(relative);
-  if (equals_ignoring_ascii_case(name, platform::utf8_from_path(kArchive)) ||
-      equals_ignoring_ascii_case(name, platform::utf8_from_path(kPartial))) {
-    return true;
+  for (const std::string& own : kOwnNames) {
+    if (equals_ignoring_ascii_case(name, own)) return true;
   }
   // The record's temporary names hold lower-case letters only.
   return platform::is_temporary_name_for(platform::path_from_utf8(ascii_lowercase(name)),
@@ -104,7 +117,11 @@ bool is_skipped_path(const std::filesystem::path& relative) {
 }
 
 std::optional<std::filesystem::path> extracted_path(std::string_view entry_name) {
-  std::optional<std::filesystem::path> relative = safe_relative_path(entry_name);
+  // The runtime is a Windows game's files, read through Wine or Proton on other systems, which
+  // treat these names as Windows does: an entry it would refuse or read as a device is of no
+  // use on any system, so every build skips it.
+  std::optional<std::filesystem::path> relative =
+      safe_relative_path(entry_name, PathRules::Windows);
   if (!relative || is_skipped_path(*relative)) return std::nullopt;
   return relative;
 }

@@ -63,5 +63,27 @@ TEST(ReplaceInvalidUtf8, MarksEachStrayByteAndKeepsValidText) {
     EXPECT_EQ(replace_invalid_utf8(c.input), c.expected) << c.input;
 }
 
+TEST(OneLineText, ShowsEachLineBreakAndControlCharacterAsASpace) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Zo\u00eb \u2022 \U0001F600", "Zo\u00eb \u2022 \U0001F600"},
+      {"3.0.0\n1\n2", "3.0.0 1 2"},
+      {"a\r\nb\tc\vd\fe", "a  b c d e"},
+      {std::string("a\0b\x1F\x7F", 5), "a b  "},
+      // U+0080 to U+009F, NEL among them, are two bytes each; U+00A0 is a character to show.
+      {"a\u0080b\u0085c\u009Fd\u00A0e", "a b c d\u00A0e"},
+      {"a\u2028b\u2029c\u2027\u202A", "a b c\u2027\u202A"},
+      // Stray bytes become U+FFFD first: a broken sequence cannot swallow the break after it.
+      {"v\xC2\n1", "v\uFFFD 1"},
+      {"\xE2\x80\n", "\uFFFD\uFFFD "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(one_line_text(c.input), c.expected) << c.input;
+}
+
 }  // namespace
 }  // namespace vellomar

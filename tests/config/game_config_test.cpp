@@ -486,8 +486,8 @@ TEST(SaveGameConfig, MergesIntoTheFileKeepingOtherSectionsAndKeysInPlace) {
 }
 
 TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
-  // A single Latin-1 byte makes the file unreadable as settings, but the merge must still
-  // keep every key the launcher does not own, byte for byte.
+  // Latin-1 bytes in a comment and a value: the merge keeps every key the launcher does not
+  // own, byte for byte.
   TempDir dir;
   write_text(dir / "config.ini",
              "; r\xE9glages du jeu\n"
@@ -498,16 +498,58 @@ TEST(SaveGameConfig, KeepsTheGamesOwnKeysOfAFileThatIsNotUtf8) {
              "[Display]\n"
              "Width=2560\n");
   GameConfig config = load_game_config(dir.path());
-  EXPECT_EQ(config, per_key_defaults());
+  GameConfig expected = per_key_defaults();
+  expected.width = 2560;
+  EXPECT_EQ(config, expected);
   config.height = 720;
   ASSERT_TRUE(save_game_config(dir.path(), config, {}));
   std::string text = read_text(dir / "config.ini");
   const std::string kept = crlf_lines({"[Audio]",
                                        "Device=Haut-parleurs (R\xE9"
                                        "altek)",
-                                       "Volume=80", "[Display]", "Width=1920", "Height=720"});
+                                       "Volume=80", "[Display]", "Width=2560", "Height=720"});
   EXPECT_EQ(text.substr(0, kept.size()), kept) << text;
   EXPECT_NE(text.find("[Profile]\r\nSaveSlot=1\r\n"), std::string::npos) << text;
+}
+
+// One byte that is not UTF-8 anywhere in the file must not cost the player a setting: the load
+// and the merge read the same lines, and only a value the launcher reads that is not UTF-8
+// takes its default.
+TEST(SaveGameConfig, AByteThatIsNotUtf8CostsOnlyTheValueHoldingIt) {
+  TempDir dir;
+  write_text(dir / "config.ini",
+             crlf_lines({"; r\xE9glages", "[Display]", "Width=1280", "Height=720", "[GameSettings]",
+                         "ControllerGlyphs=Manette \xE9tendue", "[Profile]", "SaveSlot=2",
+                         "Slot2Name=Kim", "[Extra]", "Note=caf\xE9"}));
+  GameConfig config = load_game_config(dir.path());
+  EXPECT_EQ(config.width, 1280);
+  EXPECT_EQ(config.height, 720);
+  EXPECT_EQ(config.save_slot, 2u);
+  EXPECT_EQ(config.controller_glyphs, "Auto");
+  std::vector<ProfileSlot> slots = scan_save_slots(dir.path());
+  EXPECT_EQ(slots[1].license_name, "Kim");
+
+  ASSERT_TRUE(save_game_config(dir.path(), config, slots));
+  std::string text = read_text(dir / "config.ini");
+  IniDocument written = IniDocument::parse(text);
+  EXPECT_EQ(written.get("Display", "Width"), "1280");
+  EXPECT_EQ(written.get("Display", "Height"), "720");
+  EXPECT_EQ(written.get("Profile", "SaveSlot"), "2");
+  EXPECT_EQ(written.get("Profile", "Slot2Name"), "Kim");
+  EXPECT_EQ(written.get("GameSettings", "ControllerGlyphs"), "Auto");
+  EXPECT_NE(text.find("\r\n[Extra]\r\nNote=caf\xE9\r\n"), std::string::npos) << text;
+}
+
+// A byte-order mark, as older Windows editors put before the first line, hides no header.
+TEST(SaveGameConfig, KeepsAByteOrderMarkInFrontOfTheFirstSection) {
+  TempDir dir;
+  write_text(dir / "config.ini", "\xEF\xBB\xBF" + crlf_lines({"[Display]", "Width=1280"}));
+  GameConfig config = load_game_config(dir.path());
+  EXPECT_EQ(config.width, 1280);
+  ASSERT_TRUE(save_game_config(dir.path(), config, {}));
+  std::string text = read_text(dir / "config.ini");
+  EXPECT_EQ(text.substr(0, 26), "\xEF\xBB\xBF[Display]\r\nWidth=1280\r\n") << text;
+  EXPECT_EQ(text.find("[Display]", 4), std::string::npos) << text;
 }
 
 #if !defined(_WIN32)  // a file only root may read, checked as another user

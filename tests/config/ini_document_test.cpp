@@ -50,8 +50,10 @@ TEST(IniDocument, LoadAndRenderKeepSectionsAndKeysInFirstOrderAndCase) {
       {"a CR not before LF is an ordinary character", "[S]\ra=1\nk=1\rj=2\n",
        "[S]\ra=1\r\nk=1\rj=2\r\n"},
       {"a header without keys renders alone", "[Empty]\n[S]\nk=v\n", "[Empty]\r\n[S]\r\nk=v\r\n"},
-      {"a byte-order mark hides the first header", "\uFEFF[S]\nk=v\n", "k=v\r\n"},
-      {"a byte-order mark joins the first key", "\uFEFFk=v\n", "\uFEFFk=v\r\n"},
+      {"a leading byte-order mark is no part of the first line and is written back first",
+       "\uFEFF[S]\nk=v\n", "\uFEFF[S]\r\nk=v\r\n"},
+      {"a byte-order mark after the start is an ordinary character", "[S]\n\uFEFFk=v\n",
+       "[S]\r\n\uFEFFk=v\r\n"},
       // Written after [A], the unnamed keys would belong to [A] on the next load.
       {"an unnamed section after other sections renders first", "[A]\nx=1\n[]\ny=2\n",
        "y=2\r\n[A]\r\nx=1\r\n"},
@@ -135,13 +137,68 @@ TEST(IniDocument, SetReplacesInPlaceOrAppendsAtTheEnd) {
 TEST(IniDocument, UnreadableSourcesGiveAnEmptyDocument) {
   TempDir dir;
   write_text(dir / "comments.ini", "; only\n# comments\n\n");
-  write_text(dir / "latin1.ini", "[S]\nname=Zo\xEB\n");
   std::filesystem::create_directory(dir / "folder.ini");
-  for (const char* name : {"comments.ini", "latin1.ini", "folder.ini", "missing.ini"}) {
+  for (const char* name : {"comments.ini", "folder.ini", "missing.ini"}) {
     IniDocument ini = IniDocument::load(dir / name);
     EXPECT_TRUE(ini.sections.empty()) << name;
     EXPECT_EQ(ini.to_text(), "") << name;
   }
+}
+
+TEST(IniDocument, KeepsLinesThatAreNotUtf8AndReadsNoValueFromThem) {
+  IniDocument ini = loaded_from(
+      "; r\xE9glages\n[Display]\nWidth=1280\nName=Zo\xEB\nSize=12\xA0\n[Caf\xE9]\nk=1\n");
+  EXPECT_EQ(ini.get("Display", "Width"), "1280");
+  // The value cannot be read, but the line is kept byte for byte.
+  EXPECT_EQ(ini.get("Display", "Name"), std::nullopt);
+  EXPECT_EQ(ini.get_i32("Display", "Size", 7), 7);
+  EXPECT_EQ(ini.get("Caf\xE9", "k"), "1");
+  EXPECT_EQ(ini.to_text(),
+            "[Display]\r\nWidth=1280\r\nName=Zo\xEB\r\nSize=12\xA0\r\n[Caf\xE9]\r\nk=1\r\n");
+}
+
+TEST(IniDocument, ReadsTheHeaderAfterAByteOrderMark) {
+  IniDocument ini = loaded_from("\xEF\xBB\xBF[Display]\r\nWidth=1280\r\n");
+  EXPECT_TRUE(ini.byte_order_mark);
+  EXPECT_EQ(ini.get("Display", "Width"), "1280");
+  ini = loaded_from("\xEF\xBB\xBFWidth=1280\r\n");
+  EXPECT_EQ(ini.get("", "Width"), "1280");
+  EXPECT_FALSE(loaded_from("[Display]\r\n").byte_order_mark);
+}
+
+// Every line looks for an earlier key of its name; a file of many keys must not make that
+// cost grow with the square of its size. The names are long and of one length, as a game's
+// generated keys are, so that no look-up is settled by the length alone.
+TEST(IniDocument, LoadsManyKeysInOneSectionWithTheirValuesAndOrder) {
+  const int keys = 200000;
+  auto key = [](int i) {
+    std::string number = std::to_string(i);
+    return "GraphicsOverride" + std::string(6 - number.size(), '0') + number;
+  };
+  std::string text = "[Big]\n";
+  for (int i = 0; i < keys; ++i)
+    text += key(i) + "=" + std::to_string(i * 7) + "\n";
+  // Sections appended in between, then the first section again under another letter case:
+  // its repeated keys replace the earlier values in their first places.
+  for (int i = 0; i < 1000; ++i)
+    text += "[S" + std::to_string(i) + "]\nx=" + std::to_string(i) + "\n";
+  text +=
+      "[BIG]\nGRAPHICSOVERRIDE000000=first again\ngraphicsoverride199999=last again\n"
+      "New=added\n";
+
+  IniDocument ini = loaded_from(text);
+  ASSERT_EQ(ini.sections.size(), 1001u);
+  const IniSection& big = ini.sections[0];
+  ASSERT_EQ(big.entries.size(), size_t{keys} + 1);
+  for (int i = 1; i < keys - 1; ++i) {
+    ASSERT_EQ(big.entries[i].key, key(i));
+    ASSERT_EQ(big.entries[i].value, std::to_string(i * 7));
+  }
+  EXPECT_EQ(big.entries.front(), (IniEntry{key(0), "first again"}));
+  EXPECT_EQ(big.entries[keys - 1], (IniEntry{key(keys - 1), "last again"}));
+  EXPECT_EQ(big.entries.back(), (IniEntry{"New", "added"}));
+  EXPECT_EQ(ini.get("big", "graphicsOVERRIDE123456"), std::to_string(123456 * 7));
+  EXPECT_EQ(ini.get("s999", "X"), "999");
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "support/durable_step_log.h"
 #include "support/json_cases.h"
+#if !defined(_WIN32)
+#include "support/resident_memory.h"
+#endif
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -107,6 +111,113 @@ TEST(LoadLauncherPrefs, AnyFaultGivesAllDefaults) {
   // A file padded with NUL bytes, as a crash during a write can leave it.
   EXPECT_EQ(prefs_from(std::string("{\"auto_update\": false}") + std::string(16, '\0')),
             LauncherPrefs{});
+}
+
+// A file that is there but cannot be used is told apart, so that the window can keep it
+// rather than save over what the player wrote. At most 1 MiB of it is read.
+TEST(LoadLauncherPrefs, TellsWhenAFileThatIsThereWasRejected) {
+  const std::string one_mib_object =
+      "{\"auto_update\": false" + std::string((1 << 20) - 22, ' ') + "}";
+  ASSERT_EQ(one_mib_object.size(), 1u << 20);
+  LauncherPrefs no_auto;
+  no_auto.auto_update = false;
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nothing: no file at all
+    bool rejected;
+    LauncherPrefs expected;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, false, LauncherPrefs{}},
+      {"an empty object", "{}", false, LauncherPrefs{}},
+      {"a value", R"({"auto_update": false})", false, no_auto},
+      {"a trailing comma", R"({"auto_update": false,})", true, LauncherPrefs{}},
+      {"an empty file", "", true, LauncherPrefs{}},
+      {"a megabyte exactly", one_mib_object, false, no_auto},
+      {"one byte more", one_mib_object + " ", true, LauncherPrefs{}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.file) write_text(dir / "launcher.json", *c.file);
+    bool rejected = !c.rejected;
+    EXPECT_EQ(load_launcher_prefs(dir / "launcher.json", &rejected), c.expected) << c.name;
+    EXPECT_EQ(rejected, c.rejected) << c.name;
+  }
+  // A folder in the file's place holds nothing to keep.
+  TempDir dir;
+  std::filesystem::create_directory(dir / "launcher.json");
+  bool rejected = true;
+  EXPECT_EQ(load_launcher_prefs(dir / "launcher.json", &rejected), LauncherPrefs{});
+  EXPECT_FALSE(rejected);
+}
+
+// Whatever the file holds, reading it holds a few megabytes at most: neither its size, nor
+// its depth, nor the number of values it skips shows in what the load holds.
+TEST(LoadLauncherPrefs, AnyFileLoadsWithinAFewMegabytes) {
+  std::string zeros = "{\"x\": [0";
+  while (zeros.size() < (1 << 20) - 64)
+    zeros += ",0";
+  zeros += "], \"auto_update\": false}";
+  LauncherPrefs no_auto;
+  no_auto.auto_update = false;
+  struct Case {
+    const char* name;
+    std::string file;
+    uint64_t padded_to;  // the file's size, the rest read as NUL bytes; 0: as written
+    LauncherPrefs expected;
+  };
+  const Case cases[] = {
+      {"a million arrays opened within 1 MiB", std::string(1 << 20, '['), 0, LauncherPrefs{}},
+      {"half a million values skipped within 1 MiB", zeros, 0, no_auto},
+      {"two million arrays opened in 2 MB", std::string(2000000, '['), 0, LauncherPrefs{}},
+      {"300 MB", "{}", 300000000, LauncherPrefs{}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_text(dir / "launcher.json", c.file);
+    if (c.padded_to != 0) std::filesystem::resize_file(dir / "launcher.json", c.padded_to);
+      // The peak is read from Linux's /proc; the sanitizers hold freed memory back on purpose.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), c.expected) << c.name;
+#else
+    ASSERT_TRUE(testing::reset_peak_resident_memory());
+    const uint64_t before = testing::resident_bytes();
+    EXPECT_EQ(load_launcher_prefs(dir / "launcher.json"), c.expected) << c.name;
+    const uint64_t growth = testing::peak_resident_bytes() - before;
+    EXPECT_LT(growth, 32u << 20) << c.name << ": " << growth / 1024 << " KiB";
+#endif
+  }
+}
+
+TEST(KeepRejectedLauncherPrefs, MovesTheFileAsideOverAnOlderOneAndFlushesTheFolder) {
+  TempDir dir;
+  write_text(dir / "launcher.json", R"({"game_dir": "/g",})");
+  write_text(dir / "launcher.json.bad", "an older one");
+  EXPECT_EQ(rejected_launcher_prefs_path(dir / "launcher.json"), dir / "launcher.json.bad");
+  testing::DurableStepLog log;
+  ASSERT_TRUE(keep_rejected_launcher_prefs(dir / "launcher.json"));
+  EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"launcher.json.bad"});
+  EXPECT_EQ(testing::read_text(dir / "launcher.json.bad"), R"({"game_dir": "/g",})");
+  std::vector<platform::DurableStepNote> steps = log.notes();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].step, platform::DurableStep::kRenamed);
+  EXPECT_EQ(steps[0].renamed_to, dir / "launcher.json.bad");
+  EXPECT_EQ(steps[1].step, platform::DurableStep::kFolderFlushed);
+  EXPECT_EQ(steps[1].path, dir.path());
+
+  // Nothing left to keep is no error, and makes nothing.
+  std::filesystem::remove(dir / "launcher.json.bad");
+  ASSERT_TRUE(keep_rejected_launcher_prefs(dir / "launcher.json"));
+  EXPECT_TRUE(testing::names_in(dir.path()).empty());
+
+  // A file that cannot be kept is named, and stays where it is.
+  write_text(dir / "launcher.json", "{,}");
+  write_text(dir / "launcher.json.bad" / "inside", "");
+  Result<void> kept = keep_rejected_launcher_prefs(dir / "launcher.json");
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.error(), "launcher.json could not be kept as launcher.json.bad: " +
+                              testing::is_a_directory_text());
+  EXPECT_EQ(testing::read_text(dir / "launcher.json"), "{,}");
 }
 
 TEST(LoadLauncherPrefs, KeyCaseMattersAndUnknownCaseVariantsAreSkipped) {

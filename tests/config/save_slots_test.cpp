@@ -113,6 +113,18 @@ TEST(ScanSaveSlots, PicksTheFirstNonEmptyNameSourceBeforeCleaning) {
                                       "", "", "ABCDEFGHIJKLMNOPQRSTUVWX"}));
 }
 
+// A byte that is not UTF-8 costs only the value that holds it, which counts as no name.
+TEST(ScanSaveSlots, ReadsNamesFromFilesHoldingBytesThatAreNotUtf8) {
+  TempDir dir;
+  write_text(dir / "config.ini",
+             "; pr\xE9"
+             "f\xE9rences\n[Profile]\nSlot2Name=Kim\nSlot3Name=From Config\n");
+  write_text(slot_folder(dir.path(), 3) / "slot.ini", "[Slot]\nLicenseName=Zo\xEB\n");
+  write_text(slot_folder(dir.path(), 4) / "slot.ini", "; \xE9\n[Slot]\nLicenseName=Lee\n");
+  EXPECT_EQ(names_of(scan_save_slots(dir.path())),
+            (std::vector<std::string>{"", "Kim", "From Config", "Lee", "", "", "", ""}));
+}
+
 TEST(ScanSaveSlots, ListsEightSlotsWhateverIsMissing) {
   TempDir dir;
   // No Memcard folder and no config.ini.

@@ -72,6 +72,21 @@ TEST(DuplicateSlotSave, CopiesBothSaveFilesIntoTheFirstEmptySlotAndKeepsItsName)
   EXPECT_EQ(names_in(game.slot(4)), std::vector<std::string>{"Profile.sav"});
 }
 
+// An extra save file left at the destination is removed even as a link that leads nowhere:
+// the name is looked at, not what it points to.
+TEST(DuplicateSlotSave, RemovesADanglingLinkInPlaceOfTheDestinationsExtraFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine cannot make symbolic links";
+#endif
+  GameFolder game;
+  std::filesystem::remove(game.slot(3) / "Profile.ext.sav");
+  std::filesystem::create_symlink(game.dir / "gone.sav", game.slot(3) / "Profile.ext.sav");
+  Result<SlotDuplicate> duplicated =
+      duplicate_slot_save(game.dir.path(), scan_save_slots(game.dir.path()), 1);
+  EXPECT_EQ(outcome(duplicated), "into 3");
+  EXPECT_EQ(names_in(game.slot(3)), (std::vector<std::string>{"Profile.sav", "slot.ini"}));
+}
+
 TEST(DuplicateSlotSave, ReportsEveryFailureAndLeavesTheDestinationWithoutAHalfSave) {
   // Whatever another program keeps open until the duplicate is over.
   std::vector<std::shared_ptr<void>> held;

@@ -337,6 +337,36 @@ TEST(RawInflater, ABlockCutShortIsCorruptOnceItsBitsShowAFaultWithEitherLibrary)
   }
 }
 
+TEST(RawInflater, AFixedBlockCutInsideAnUnusableCodeIsCorruptWithEitherLibrary) {
+  // Found by fuzzing: fixed blocks whose input ends right after "1100011", the first seven
+  // bits of the fixed codes 286 and 287, which stand for no length. Those bits already show
+  // the fault; zlib would wait for the eighth. With "1100010" (the first bits of the lengths
+  // 284 and 285) nothing is wrong yet.
+  struct Sample {
+    const char* name;
+    std::string bytes;  // decoded before the cut
+  };
+  const Sample samples[] = {
+      {"fixed-last-block-cut-in-unusable-code.deflate", "AAAA\xe9\xe9"},
+      {"fixed-earlier-block-cut-in-unusable-code.deflate", "\xff\xb7L`"},
+  };
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const std::string stream = read_sample(sample.name);
+    ASSERT_FALSE(stream.empty());
+    std::string usable = stream;
+    usable.back() = static_cast<char>(usable.back() & 0x7f);  // the seventh bit cleared
+    for (size_t piece : {size_t{1}, size_t{3}, stream.size()}) {
+      Outcome cut = inflate_in_pieces(stream, piece, 4096);
+      EXPECT_EQ(cut.error, "corrupt deflate stream") << piece << " at a time";
+      EXPECT_TRUE(sample.bytes.starts_with(cut.bytes)) << piece << " at a time";
+      Outcome near_miss = inflate_in_pieces(usable, piece, 4096);
+      EXPECT_EQ(near_miss.error, "incomplete deflate stream") << piece << " at a time";
+      EXPECT_EQ(near_miss.bytes, sample.bytes) << piece << " at a time";
+    }
+  }
+}
+
 TEST(RawInflater, ChecksumIsTheZipCrc32InAnyPieces) {
   // The standard check value of CRC-32.
   const std::string check = "123456789";

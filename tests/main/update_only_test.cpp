@@ -52,8 +52,8 @@ TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
 
-  // The archive's files, except the player's data, and the state file instead of the
-  // archive's copy of it; the player's own files as they were.
+  // The archive's files, except the player's data and its own copy of the state file, and
+  // the state file; the player's own files as they were.
   Files expected = {{".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
                     {"config.ini", "player's settings"},
                     {"Mods/a.txt", "player's mod"},
@@ -82,19 +82,19 @@ TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
   EXPECT_EQ(lines[1], "[vellomar] Updating game runtime none -> 2.0.0...");
   EXPECT_EQ(lines[2], "[vellomar]   5% Downloading runtime v2.0.0...");
   // One line per chunk, then the start of the extraction and one line per extracted entry
-  // (16 entries, six of them the player's and skipped).
+  // (16 entries, six of them the player's and one the state file, skipped).
   const std::string total =
       one_decimal(static_cast<double>(std::filesystem::file_size(archive)) / 1048576.0);
   const std::regex chunk_line("\\[vellomar\\] ( [ 1-7][0-9])% Downloading runtime v2\\.0\\.0 \\(" +
                               std::string("[0-9]+\\.[0-9] MB / ") + total + " MB\\)\\.\\.\\.");
-  size_t extraction = lines.size() - 12;
+  size_t extraction = lines.size() - 11;
   for (size_t i = 3; i < extraction; ++i)
     EXPECT_TRUE(std::regex_match(lines[i], chunk_line)) << lines[i];
   EXPECT_EQ(lines[extraction - 1],
             "[vellomar]  75% Downloading runtime v2.0.0 (" + total + " MB / " + total + " MB)...");
-  // Entries 9 to 14 send no line but count: the percentages jump from 88 to 97.
+  // Entries 9 to 15 send no line but count: the percentages jump from 88 to 98.
   std::vector<std::string> tail;
-  for (const char* percent : {"78", "79", "80", "82", "83", "84", "85", "87", "88", "97", "98"})
+  for (const char* percent : {"78", "79", "80", "82", "83", "84", "85", "87", "88", "98"})
     tail.push_back(std::string("[vellomar]  ") + percent + "% Extracting runtime files...");
   tail.push_back("[vellomar] 100% Runtime v2.0.0 installed!");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(extraction), lines.end()),

@@ -65,6 +65,20 @@ TEST(FileStatus, FollowsLinksAndTellsFilesFromFolders) {
   }
 }
 
+TEST(EntryExists, LooksAtTheNameItselfNotWhereALinkLeads) {
+  TempDir dir;
+  write_text(dir / "file", "x");
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_TRUE(entry_exists(dir / "file"));
+  EXPECT_TRUE(entry_exists(dir / "folder"));
+  EXPECT_FALSE(entry_exists(dir / "missing"));
+  EXPECT_FALSE(entry_exists(dir / "file" / "below"));
+#if !defined(_WIN32)  // Wine cannot make symbolic links
+  std::filesystem::create_symlink(dir / "absent", dir / "dangling");
+  EXPECT_TRUE(entry_exists(dir / "dangling"));
+#endif
+}
+
 // The name the file system gives what a path names: the long name behind a short alias, the
 // path's own last part when nothing is there (or a search would read it as a wildcard).
 TEST(NameOnDisk, GivesTheLongNameBehindAnAliasAndTheNameItselfOtherwise) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vellomar::platform {
@@ -77,6 +78,44 @@ TEST(ReadJsonEvents, NamesWhereASinkStoppedAndRefusesWhatStrictJsonForbids) {
   Result<void> refused = read_json_events("\xEF\xBB\xBF{}", bom);
   EXPECT_NE(refused.error().find("byte-order mark"), std::string::npos) << refused.error();
   EXPECT_EQ(bom.events, "");
+}
+
+TEST(ReadJsonEvents, RefusesNestingDeeperThanItsLimit) {
+  auto objects = [](size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+      text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+  };
+  auto arrays = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {"512 arrays", arrays(512), ""},
+      {"512 objects", objects(512), ""},
+      {"513 arrays", arrays(513), "nested deeper than 512 levels at line 1 column 513"},
+      {"513 objects", objects(513), "nested deeper than 512 levels at line 1 column 2561"},
+      // A megabyte of openings stops at the first level too many, whatever follows.
+      {"a million arrays opened", std::string(1 << 20, '['),
+       "nested deeper than 512 levels at line 1 column 513"},
+  };
+  for (const Case& c : cases) {
+    Recorder from_text;
+    Result<void> read = read_json_events(c.text, from_text);
+    EXPECT_EQ(read ? std::string() : read.error(), c.error) << c.name;
+    Recorder streamed;
+    Result<void> read_streamed = read_json_events(trickle(c.text, 7), streamed);
+    EXPECT_EQ(read_streamed ? std::string() : read_streamed.error(), c.error) << c.name;
+    // The level too many never reaches the sink.
+    const std::string& events = from_text.events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), '[') +
+                  std::count(events.begin(), events.end(), '{'),
+              512)
+        << c.name;
+  }
 }
 
 TEST(ReadJsonEvents, AFailingSourceGivesItsOwnErrorAlone) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_events.h"
+
 namespace vellomar::platform {
 namespace {
 
@@ -37,13 +39,12 @@ TEST(ParseJson, RejectsWhatStrictJsonDoesNotAllow) {
   }
 }
 
-TEST(ParseJson, ReadsAndReleasesDeeplyNestedValues) {
-  // Nesting far deeper than the call stack could follow one frame per level: reading and
-  // releasing such a document must neither overflow the stack nor lose the members around it.
-  const size_t depth = 1000000;
-  std::string text =
-      "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"b\": 2}";
-  Result<JsonValue> parsed = parse_json(text);
+TEST(ParseJson, ReadsNestingUpToTheLimitAndReleasesDeeperValues) {
+  // The deepest document read keeps the members around its nesting; one level more is refused.
+  auto nested = [](size_t depth) {
+    return "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"b\": 2}";
+  };
+  Result<JsonValue> parsed = parse_json(nested(kJsonMaxNesting - 1));
   ASSERT_TRUE(parsed) << parsed.error();
   ASSERT_EQ(parsed->members.size(), 2u);
   EXPECT_EQ(parsed->members[1].second.unsigned_integer, 2u);
@@ -51,7 +52,19 @@ TEST(ParseJson, ReadsAndReleasesDeeplyNestedValues) {
   for (const JsonValue* at = &parsed->members[0].second; !at->elements.empty();
        at = &at->elements.front())
     ++levels;
-  EXPECT_EQ(levels, depth - 1);
+  EXPECT_EQ(levels, kJsonMaxNesting - 2);
+  Result<JsonValue> refused = parse_json(nested(kJsonMaxNesting));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "nested deeper than 512 levels at line 1 column 521");
+
+  // A value nested far deeper than the call stack could follow one frame per level, as a
+  // program may build one: releasing it must not overflow the stack.
+  JsonValue root = JsonValue::make_array();
+  JsonValue* at = &root;
+  for (int i = 0; i < 1000000; ++i) {
+    at->elements.push_back(JsonValue::make_array());
+    at = &at->elements.back();
+  }
 }
 
 TEST(ToPrettyJson, UsesTwoSpacesKeepsUtf8AndEscapesControls) {

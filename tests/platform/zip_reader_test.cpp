@@ -40,15 +40,31 @@ Result<std::string> read_entry(ZipArchive& archive, uint64_t index, size_t piece
 
 TEST(ZipReader, ListsEntriesInDirectoryOrderWithTheirStoredNames) {
   ZipArchive archive = open_fixture("reader.zip");
-  ASSERT_EQ(archive.entry_count(), 5u);
+  ASSERT_EQ(archive.entry_count(), 6u);
   // Unsorted order kept; a legacy code-page byte (0x82) stays as it is instead of being
-  // converted; a UTF-8 name comes as UTF-8.
-  std::vector<std::string> expected = {"zeta.txt", "alpha/", "alpha/mid.bin", "caf\x82.txt",
-                                       "\xce\xbc.txt"};
+  // converted; a UTF-8 name comes as UTF-8; a NUL byte stays a NUL byte.
+  std::vector<std::string> expected = {"zeta.txt",    "alpha/",       "alpha/mid.bin",
+                                       "caf\x82.txt", "\xce\xbc.txt", std::string("nul\0.txt", 8)};
   for (uint64_t index = 0; index < expected.size(); ++index) {
     Result<std::string> name = archive.entry_name(index);
     ASSERT_TRUE(name) << name.error();
     EXPECT_EQ(*name, expected[index]);
+  }
+}
+
+TEST(ZipReader, TakesTheNamesFromTheDirectoryTheLibraryRead) {
+  // ok.txt and evil<NUL>.txt. The ZIP64 form has its directory's place in a ZIP64 end record.
+  // The other has a second directory and end record in its comment, after the real end
+  // record, naming "o<NUL>.txt" and "evil_.txt" under other checksums: other readers take
+  // that one, the library the real one.
+  for (const char* fixture : {"nul_name_zip64.zip", "nul_name_decoy.zip"}) {
+    SCOPED_TRACE(fixture);
+    ZipArchive archive = open_fixture(fixture);
+    ASSERT_EQ(archive.entry_count(), 2u);
+    EXPECT_EQ(archive.entry_name(0).value_or("?"), "ok.txt");
+    EXPECT_EQ(archive.entry_name(1).value_or("?"), std::string("evil\0.txt", 9));
+    EXPECT_EQ(read_entry(archive, 0, 4096).value_or("?"), "ok\n");
+    EXPECT_EQ(read_entry(archive, 1, 4096).value_or("?"), "evil\n");
   }
 }
 

@@ -94,14 +94,17 @@ std::vector<JsonCase> own_json_cases() {
       {"duplicate members: the same key twice", "{\"a\": 1, \"a\": 2}", true},
       {"duplicate members: a record field twice", "{\"version\": \"1\", \"version\": \"2\"}", true},
   };
-  // Nesting that closes again is well-formed however deep it goes.
+  // Nesting that closes again is read up to the readers' limit of 512 levels (511 here, so that
+  // a case still fits inside a member); past it a document is refused however well-formed.
   std::string deep_objects;
   for (int i = 0; i < 500; ++i)
     deep_objects += "{\"a\": ";
   deep_objects += "1" + std::string(500, '}');
   cases.push_back(
-      {"nesting: 1000 arrays, all closed", std::string(1000, '[') + std::string(1000, ']'), true});
+      {"nesting: 511 arrays, all closed", std::string(511, '[') + std::string(511, ']'), true});
   cases.push_back({"nesting: 500 objects, all closed", deep_objects, true});
+  cases.push_back(
+      {"nesting: 513 arrays, all closed", std::string(513, '[') + std::string(513, ']'), false});
   return cases;
 }
 

@@ -13,7 +13,7 @@ namespace vellomar::testing {
 struct JsonCase {
   std::string name;  // "category: what", or the suite's file name
   std::string document;
-  bool well_formed = false;
+  bool well_formed = false;  // strict JSON within the readers' nesting limit: to be read
 };
 
 // The project's own table: trailing data, bad numbers, bad escapes, bad UTF-8, unclosed

@@ -203,11 +203,28 @@ def build_failing_archives(out):
     write_zipfile(path, [first, ("a.txt", second_text, zipfile.ZIP_STORED)])
     patch(path, b"archive copy", b"archive cOpy", 1)
 
+    # A record of the new release first, then the same flipped byte.
+    path = os.path.join(out, "record_then_bad_crc.zip")
+    record = (b'{\n  "version": "2.0.0",\n  "sha256": "",\n  "installed_at": '
+              b'"2025-06-01T00:00:00+00:00"\n}')
+    write_zipfile(path, [(".vellomar-runtime.json", record, zipfile.ZIP_DEFLATED),
+                         ("a.txt", second_text, zipfile.ZIP_STORED)])
+    patch(path, b"archive copy", b"archive cOpy", 1)
+
 #Sound deflate data under a wrong checksum.
     path = os.path.join(out, "bad_crc_deflated.zip")
     write_zipfile(path, [first, ("a.txt", text_bytes(5, 30 * 1024), zipfile.ZIP_DEFLATED)])
     crc = info_of(path, "a.txt").CRC
     patch(path, struct.pack("<I", crc), struct.pack("<I", crc ^ 0x5A5A5A5A), 2)
+
+    # Stored bytes whose sizes both headers give as 0: the checksum is still that of the bytes.
+    path = os.path.join(out, "zeroed_sizes_stored.zip")
+    write_zipfile(path, [first, ("a.txt", text_bytes(16, 1000), zipfile.ZIP_STORED)])
+    info = info_of(path, "a.txt")
+    data = bytearray(open(path, "rb").read())
+    announce_size(data, info, COMPRESSED_SIZE, 0)
+    announce_size(data, info, UNCOMPRESSED_SIZE, 0)
+    open(path, "wb").write(data)
 
 #Deflate data starting with a block of the reserved type.
     path = os.path.join(out, "corrupt_deflate.zip")
@@ -256,7 +273,7 @@ def build_small_archives(out):
                    for name in ["mods/a.dll", "config.ini", "x.txt", "y.txt"]])
 
 #For the reader itself : an unsorted order, a directory, a multi - chunk entry, a name in a
-#legacy code page(no UTF - 8 flag) and one flagged as UTF - 8.
+#legacy code page(no UTF - 8 flag), one flagged as UTF - 8 and one holding a NUL byte.
     mid = text_bytes(8, 100 * 1024) + random_bytes(9, 100 * 1024)
     open(os.path.join(out, "reader_mid.bin"), "wb").write(mid)
     path = os.path.join(out, "reader.zip")
@@ -266,8 +283,51 @@ def build_small_archives(out):
         ("alpha/mid.bin", mid, zipfile.ZIP_DEFLATED),
         ("caf#.txt", b"code page name\n", zipfile.ZIP_DEFLATED),
         ("\u03bc.txt", b"utf-8 name\n", zipfile.ZIP_DEFLATED),
+        ("nul#.txt", b"name with a NUL\n", zipfile.ZIP_DEFLATED),
     ])
     patch(path, b"caf#.txt", b"caf\x82.txt", 2)
+    patch(path, b"nul#.txt", b"nul\x00.txt", 2)
+
+
+def build_nul_name_archives(out):
+    """ok.txt and evil<NUL>.txt, with their end records in other forms."""
+    def plain():
+        path = os.path.join(out, "nul_name.tmp")
+        write_zipfile(path, [("ok.txt", b"ok\n", zipfile.ZIP_DEFLATED),
+                             ("evil#.txt", b"evil\n", zipfile.ZIP_DEFLATED)])
+        patch(path, b"evil#.txt", b"evil\x00.txt", 2)
+        data = open(path, "rb").read()
+        os.remove(path)
+        end = len(data) - 22
+        assert data[end:end + 4] == b"PK\x05\x06"
+        count, size, offset = struct.unpack_from("<HII", data, end + 10)
+        return data, end, count, size, offset
+
+    # The ZIP64 form: a ZIP64 end record and its locator before an end record of placeholders.
+    data, end, count, size, offset = plain()
+    zip64_end = struct.pack("<4sQHHIIQQQQ", b"PK\x06\x06", 44, 45, 45, 0, 0, count, count, size,
+                            offset)
+    locator = struct.pack("<4sIQI", b"PK\x06\x07", 0, end, 1)
+    placeholders = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                               0xFFFFFFFF, 0xFFFFFFFF, 0)
+    open(os.path.join(out, "nul_name_zip64.zip"), "wb").write(
+        data[:end] + zip64_end + locator + placeholders)
+
+    # A second directory and end record in the archive's comment, after the real end record:
+    # a copy of the directory whose first record names "o<NUL>.txt" under another checksum, and
+    # whose second names "evil_.txt". The library reads the real one.
+    data, end, count, size, offset = plain()
+    decoy = bytearray(data[offset:offset + size])
+    records = central_entries(bytes(decoy))
+    assert [name for _, name in records] == [b"ok.txt", b"evil\x00.txt"]
+    first, second = records[0][0], records[1][0]
+    decoy[first + 46:first + 52] = b"o\x00.txt"
+    struct.pack_into("<I", decoy, first + 16, 0x12345678)
+    decoy[second + 46:second + 55] = b"evil_.txt"
+    decoy_end = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, count, count, size, len(data), 0)
+    comment = bytes(decoy) + decoy_end
+    open(os.path.join(out, "nul_name_decoy.zip"), "wb").write(
+        data[:end + 20] + struct.pack("<H", len(comment)) + comment)
 
 
 def build_parallel_archives(out):
@@ -465,6 +525,7 @@ def main():
     build_hostile_archive(out)
     build_failing_archives(out)
     build_small_archives(out)
+    build_nul_name_archives(out)
     build_parallel_archives(out)
     build_permission_archive(out)
     build_hostile_size_archives(out)

@@ -2,6 +2,8 @@
 // gamepad focuses is scrolled into sight, the wheel's scrolling is left alone, a resize keeps
 // the focused row in sight, and no key changes a row the player cannot see.
 
+#include <imgui_internal.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -230,6 +232,82 @@ TEST(FocusScroll, AnActionOnARowOutOfSightOnlyBringsItIntoSight) {
     EXPECT_EQ(app.focus, page_row_count(each.list.tab) - 1);
     std::string after_second = what_the_player_can_change(app, screen.fixture.game);
     EXPECT_EQ(after_second != after_first, each.second_press_changes) << after_second;
+  }
+}
+
+// The visible area of the page's scrolling list in the last frame.
+std::optional<ImRect> list_area(Tab tab) {
+  const char* id = tab == Tab::SETTINGS ? "/settings_list" : "/##slot_list";
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->Active && std::string_view(window->Name).find(id) != std::string_view::npos)
+      return window->InnerClipRect;
+  return std::nullopt;
+}
+
+// A window far smaller than the launcher asks for (a tiling window manager, or X without one,
+// may give it any size), with the download box above the list: the list's visible area ranges
+// from a sliver to a little more than one row. A row out of sight is brought into view by the
+// first press and changed by the next one, also where the row is taller than the area.
+TEST(FocusScroll, ARowTallerThanTheListIsChangedByTheSecondPress) {
+  struct TinyList {
+    const char* name;
+    Tab tab;
+    Key key;
+    float first_height;  // of the window, swept to the last one
+    float last_height;
+  };
+  const TinyList lists[] = {
+      {"SETTINGS Right", Tab::SETTINGS, Key::ArrowRight, 240, 290},
+      {"SETTINGS Enter", Tab::SETTINGS, Key::Enter, 265, 270},
+      {"PROFILES Enter", Tab::PROFILES, Key::Enter, 285, 305},
+  };
+  for (const TinyList& list : lists) {
+    PageWindow window;
+    for (float height = list.first_height; height <= list.last_height; height += 1) {
+      for (bool last_row : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << list.name << " at 840 x " << height << ", "
+                                          << (last_row ? "last" : "first") << " row");
+        AppFixture fixture;
+        LauncherApp app = fixture.create();
+        app.busy = true;
+        app.progress_text = "Downloading runtime v2.1.0...";
+        app.tab = list.tab;
+        ImGui::GetIO().DisplaySize = {840, height};
+        window.settle(app);
+        if (last_row) frame_with_keys(app, {Key::ArrowUp});
+        window.settle(app);
+        // The wheel, over the list, takes the row out of sight: the list down from the first
+        // row, up from the last one.
+        std::optional<ImRect> area = list_area(list.tab);
+        ASSERT_TRUE(area);
+        window.scroll(app, area->GetCenter(), last_row ? 30 : -30);
+        // Not drawn at all, or drawn wholly outside the area.
+        std::optional<ImRect> card =
+            window.probe().fill_box(rgb(kFocusedCardFill), -FLT_MAX, FLT_MAX);
+        ASSERT_TRUE(!card || card->Min.y >= area->Max.y || card->Max.y <= area->Min.y);
+        const uint64_t row = app.focus;
+        const std::string before = what_the_player_can_change(app, fixture.game);
+
+        frame_with_keys(app, {list.key});
+        window.frame(app);
+        ASSERT_EQ(app.focus, row);
+        EXPECT_EQ(what_the_player_can_change(app, fixture.game), before);
+        area = list_area(list.tab);
+        card = window.probe().fill_box(rgb(kFocusedCardFill), 0, height);
+        ASSERT_TRUE(area && card);
+        // In view: its top inside the area, and either it all or its rest below the area.
+        EXPECT_GE(card->Min.y, area->Min.y);
+        EXPECT_LT(card->Min.y, area->Max.y);
+        if (card->GetHeight() > area->GetHeight()) {
+          EXPECT_GE(card->Max.y, area->Max.y);
+        } else {
+          EXPECT_LE(card->Max.y, area->Max.y + 1);  // the fill lies half a point inside
+        }
+
+        frame_with_keys(app, {list.key});
+        EXPECT_NE(what_the_player_can_change(app, fixture.game), before);
+      }
+    }
   }
 }
 

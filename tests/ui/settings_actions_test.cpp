@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -81,6 +84,64 @@ TEST(SavePrefsAfterToggle, OnlyAFailureChangesTheStatusLine) {
   EXPECT_TRUE(app.status_is_error);
   EXPECT_FALSE(app.prefs.skip_launcher);
   EXPECT_EQ(load_launcher_prefs(fixture.dir / "launcher.json").skip_launcher, true);
+}
+
+// A launcher.json that could not be read at start holds what the player wrote: the first save
+// of the preferences, whichever action makes it, keeps it as launcher.json.bad and says so.
+TEST(SavePrefs, KeepsALauncherJsonThatCouldNotBeReadBeforeTheFirstSave) {
+  const std::string unreadable =
+      "{\n  \"game_dir\": \"/games/bp\",\n  \"wine_binary\": \"/opt/proton/wine\",\n}";
+  const std::string kept_text = "launcher.json could not be read; it was kept as launcher.json.bad";
+  struct Case {
+    const char* name;
+    std::function<void(LauncherApp&)> save;
+    std::string status_of_the_next_save;
+  };
+  const Case cases[] = {
+      {"a toggle",
+       [](LauncherApp& app) {
+         app.prefs.auto_update = !app.prefs.auto_update;
+         app.save_prefs_after_toggle();
+       },
+       kept_text},
+      {"the settings", [](LauncherApp& app) { app.save_settings(); },
+       "Settings saved to config.ini"},
+  };
+  for (const Case& c : cases) {
+    AppFixture fixture;
+    write_text(fixture.dir / "launcher.json", unreadable);
+    write_text(fixture.dir / "launcher.json.bad", "an older one");
+    LauncherApp app = fixture.create([](AppStartArgs& args) {
+      args.prefs = load_launcher_prefs(args.prefs_path, &args.prefs_file_rejected);
+    });
+    c.save(app);
+    EXPECT_EQ(app.status, kept_text) << c.name;
+    EXPECT_TRUE(app.status_is_error) << c.name;
+    EXPECT_EQ(read_text(fixture.dir / "launcher.json.bad"), unreadable) << c.name;
+    EXPECT_EQ(read_text(fixture.dir / "launcher.json"), launcher_prefs_to_json(app.prefs))
+        << c.name;
+    // The next save writes over the launcher's own file and keeps the player's where it is.
+    c.save(app);
+    EXPECT_EQ(app.status, c.status_of_the_next_save) << c.name;
+    EXPECT_EQ(read_text(fixture.dir / "launcher.json.bad"), unreadable) << c.name;
+    EXPECT_EQ(read_text(fixture.dir / "launcher.json"), launcher_prefs_to_json(app.prefs))
+        << c.name;
+  }
+
+  // When the file cannot be moved aside, nothing is saved over it.
+  AppFixture fixture;
+  write_text(fixture.dir / "launcher.json", unreadable);
+  write_text(fixture.dir / "launcher.json.bad" / "in the way", "");
+  LauncherApp app = fixture.create([](AppStartArgs& args) {
+    args.prefs = load_launcher_prefs(args.prefs_path, &args.prefs_file_rejected);
+  });
+  app.prefs.skip_launcher = true;
+  app.save_prefs_after_toggle();
+  EXPECT_EQ(app.status,
+            "Failed saving launcher.json: launcher.json could not be kept as launcher.json.bad: " +
+                testing::is_a_directory_text());
+  EXPECT_TRUE(app.status_is_error);
+  EXPECT_EQ(read_text(fixture.dir / "launcher.json"), unreadable);
 }
 
 }  // namespace

@@ -40,11 +40,22 @@ std::string manifest_with_notes(const std::string& changelog) {
       "runtime": {"version": "2.1.0", "url": "http://127.0.0.1:1/r.zip", "sha256": ""}})";
 }
 
+// The manifest file the server reads at each request, so a test can change it between checks.
+std::filesystem::path write_manifest(const std::filesystem::path& file,
+                                     const std::string& changelog) {
+  std::filesystem::path written = file;
+  written += ".new";
+  write_text(written, manifest_with_notes(changelog));
+  std::filesystem::rename(written, file);
+  return file;
+}
+
 // The window on its own display, started against a loopback manifest with release notes.
 struct SettingsAndUpdatesOnScreen {
   TempDir dir;
   std::filesystem::path bin = dir / "bin";
   std::filesystem::path game = dir / "game";
+  std::filesystem::path manifest = dir / "latest.json";
   TestServer server;
   VirtualDisplay display;
   std::unique_ptr<BackgroundProgram> program;
@@ -53,7 +64,8 @@ struct SettingsAndUpdatesOnScreen {
 
   explicit SettingsAndUpdatesOnScreen(
       const std::string& changelog = "Night reflections fixed on Big Surf Island.")
-      : server(ServedRoutes{{.path = "/latest.json", .body = manifest_with_notes(changelog)}}) {
+      : server(ServedRoutes{
+            {.path = "/latest.json", .body_file = write_manifest(manifest, changelog)}}) {
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(game);
     std::filesystem::path launcher = testing::install_launcher_copy(bin);
@@ -338,6 +350,52 @@ TEST(SettingsAndUpdatesOnScreen,
   EXPECT_TRUE(shown) << "the last line of the notes never came on screen";
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(last_line_shown(screen.display.screenshot())) << "the notes left their end";
+}
+
+// Notes read far down, then a check that brings other notes: these open at their first line.
+TEST(SettingsAndUpdatesOnScreen, NewNotesOpenAtTheirFirstLine) {
+  // 2,000 lines each; only the first line of each is a long run of '='.
+  auto notes = [](const std::string& word) {
+    std::string text = std::string(90, '=');
+    for (int i = 2; i <= 2000; ++i)
+      text += "\\n" + word + " " + std::to_string(i);
+    return text;
+  };
+  SettingsAndUpdatesOnScreen screen(notes("Old"));
+  testing::focus_launcher_window(screen.display);
+  // The first line: a row of the window with the notes' colour across much of it.
+  auto first_line_shown = [&](const Screenshot& shot) {
+    for (int y = screen.header; y < screen.window.height - 40; ++y) {
+      int lit = 0;
+      for (int x = 24; x < screen.window.width - 24; ++x)
+        lit += near_colour(screen.at(shot, x, y), 0xbec8dc, 90);
+      if (lit > 250) return true;
+    }
+    return false;
+  };
+
+  // Q goes to UPDATES (on Check Now), where the notes show from their first line.
+  testing::press_keys(screen.display, {"q"});
+  screen.wait_until(first_line_shown);
+  // Up enters the notes; fifty Downs page them far from their start.
+  std::vector<std::string> keys = {"Up"};
+  keys.insert(keys.end(), 50, "Down");
+  testing::press_keys(screen.display, keys);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(first_line_shown(screen.display.screenshot())) << "the notes did not scroll";
+
+  // F2 checks again, and the manifest now has other notes.
+  write_manifest(screen.manifest, notes("New"));
+  const size_t requests = screen.server.requests().size();
+  testing::press_keys(screen.display, {"F2"});
+  bool shown = false;
+  try {
+    screen.wait_until(first_line_shown);
+    shown = true;
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_GT(screen.server.requests().size(), requests) << "F2 did not check";
+  EXPECT_TRUE(shown) << "the new notes did not open at their first line";
 }
 
 }  // namespace

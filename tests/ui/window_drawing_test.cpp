@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "headless_window.h"
+#include "screen_probe.h"
 #include "ui/fonts.h"
 #include "ui/widgets.h"
 #include "ui/window_texts.h"
@@ -321,6 +322,130 @@ TEST(WindowFooter, ALongStatusIsCutLeftOfTheHintsAndShownWholeUnderTheMouse) {
     EXPECT_GE(tooltip->Pos.y, 0);
     EXPECT_LE(tooltip->Pos.x + tooltip->Size.x, c.window.x);
     EXPECT_LE(tooltip->Pos.y + tooltip->Size.y, c.window.y);
+  }
+}
+
+// A manifest whose runtime version holds line breaks (the check accepts it), and a pad whose
+// system name holds some: the footer's status and hints and the busy box's text each keep to
+// their one line, the breaks shown as spaces; the cut status shows whole, on one line too,
+// under the mouse.
+TEST(WindowFooter, TextsFromOutsideKeepToTheFootersLineAndTheBusyBoxs) {
+  std::string version = "3.0.0";
+  for (int i = 1; i <= 10; ++i)
+    version += "\n" + std::to_string(i);
+  const std::string shown_version = "3.0.0 1 2 3 4 5 6 7 8 9 10";
+  // Narrower than the launcher asks for, so the status is cut: a window manager may do that.
+  const ImVec2 size{720, 560};
+  AppFixture fixture;
+  HeadlessWindow window(size);
+  LauncherApp app = settled_app(fixture, window, [](LauncherApp& a) {
+    a.gamepad.pad_name = "Pro\nController\r\nWWWWWWWWWW";
+    a.busy = false;
+  });
+  std::optional<ImRect> plain_footer =
+      testing::ScreenProbe().fill_box(rgb(0x0E121C), size.y / 2, size.y);
+  ASSERT_TRUE(plain_footer);
+
+  FrameContext frame;
+  app.apply_worker_message(CheckDone{testing::update_check(version, true)}, frame);
+  ASSERT_EQ(app.status, "Update available: runtime v" + version);
+  app.start_update();  // the runtime's download
+  ASSERT_TRUE(app.busy);
+  window.frame(app);
+  window.frame(app);
+  testing::ScreenProbe probe;
+
+  // The footer: as high as with any status, every glyph in it on one line.
+  std::optional<ImRect> footer = probe.fill_box(rgb(0x0E121C), size.y / 2, size.y);
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->Min.y, plain_footer->Min.y);
+  float top = FLT_MAX;
+  float bottom = -FLT_MAX;
+  for (const testing::FoundGlyph& glyph : probe.glyphs()) {
+    if (glyph.max.y <= footer->Min.y) continue;
+    top = std::min(top, glyph.min.y);
+    bottom = std::max(bottom, glyph.max.y);
+  }
+  EXPECT_LT(bottom - top, 16) << probe.line_between(footer->Min.y, size.y);
+  EXPECT_LE(bottom, footer->Max.y);
+  EXPECT_TRUE(window.find_text("Pad: Pro Controller  WWWWWW  |  ", 12))
+      << probe.line_between(footer->Min.y, size.y);
+
+  // The busy box: one line of text above its bar, the breaks read as spaces.
+  std::optional<ImRect> box = probe.fill_box(rgb(0x182234), 0, size.y / 2);
+  ASSERT_TRUE(box);
+  testing::FoundText progress = probe.only("Downloading runtime v" + shown_version + "...");
+  EXPECT_LT(progress.max.y - progress.min.y, 16);
+  EXPECT_EQ(probe.line_between(progress.min.y, progress.max.y, box->Min.x, box->Max.x),
+            "Downloading runtime v" + shown_version + "...");
+  EXPECT_LT(box->GetHeight(), 80) << "a box of one line and the bar";
+
+  // The status is cut; under the mouse its whole one-line text shows in a tooltip.
+  const std::string shown_status = "Update available: runtime v" + shown_version;
+  std::optional<testing::DrawnText> cut = window.find_text("Update available:", 13);
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(testing::ScreenProbe().find(shown_status).empty());
+  ImGui::GetIO().MousePos = inside(*cut);
+  window.frame(app);
+  window.frame(app);
+  ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_TRUE(tooltip != nullptr && tooltip->Active);
+  testing::ScreenProbe hovered;
+  testing::FoundText whole = hovered.only(shown_status);
+  EXPECT_GE(whole.min.y, tooltip->Pos.y);
+  EXPECT_LE(whole.max.y, tooltip->Pos.y + tooltip->Size.y);
+  EXPECT_LT(tooltip->Size.y, 40) << "a tooltip of one line";
+}
+
+// Line breaks and control characters in what the runtime's record, slot.ini, the system's
+// clock and the manifest gave: each text stays on its line on the pages, shown as spaces.
+TEST(WindowPages, TextsFromOutsideStayOnTheirLines) {
+  struct Case {
+    Tab tab;
+    std::function<void(LauncherApp&)> change;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {Tab::PLAY,
+       [](LauncherApp& app) {
+         app.runtime_label = "2.0.0\r\nbeta";
+         app.slots[0].license_name = "Kim\nLee";
+         app.slots[0].has_save = true;
+         app.slots[0].label = "2026-01-01\n12:00";
+       },
+       {"Runtime: 2.0.0  beta", "ACTIVE DRIVER: Kim Lee", "Slot 1 \u2014 Kim Lee",
+        "Save Slot 1 \u2022 Saved (2026-01-01 12:00) \u2022 FSR 3.1: Off \u2022 1920x1080 "
+        "Fullscreen"}},
+      {Tab::PROFILES,
+       [](LauncherApp& app) {
+         app.slots[1].license_name = "Ann\u2028Marie";
+         app.slots[1].has_save = true;
+         app.slots[1].save_size = 2048;
+         app.slots[1].label = "2026-01-02\u008512:00";
+       },
+       {"Ann Marie", "2026-01-02 12:00 (2 KB)"}},
+      {Tab::UPDATES,
+       [](LauncherApp& app) {
+         app.last_check = testing::update_check("3.0.0\n1", true);
+         app.runtime_label = "2.0.0\nbeta";
+         app.prefs.manifest_url = "http://127.0.0.1:9/\nlatest.json";
+       },
+       {"Installed Game Runtime: 2.0.0 beta", "Update Feed: http://127.0.0.1:9/ latest.json",
+        "Latest Runtime: v3.0.0 1 (Update available)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tab_name(c.tab));
+    AppFixture fixture;
+    HeadlessWindow window;
+    settled_app(fixture, window, [&](LauncherApp& app) {
+      app.busy = false;
+      app.tab = c.tab;
+      c.change(app);
+    });
+    testing::ScreenProbe probe;
+    // Found only where all of a text's characters stand on one line.
+    for (const std::string& line : c.lines)
+      EXPECT_EQ(probe.find(line).size(), 1u) << line << "; the frame shows: " << probe.all_text();
   }
 }
 

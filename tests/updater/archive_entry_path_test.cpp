@@ -76,6 +76,20 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
       "CON .txt",
       "LpT\xC2\xB9",
       "bin/COM\xC2\xB3.dll",
+      "CONIN$",  // the console's input and output
+      "conout$",
+      "bin/CONOUT$.log",
+      "ConIn$ .txt",
+      "a<b.txt",  // characters the system refuses in names
+      "a>b.txt",
+      "say \"hi\".txt",
+      "a|b.txt",
+      "what?.txt",
+      "bin/*.dll",
+      "line\rbreak.txt",  // control characters 1 to 31
+      "tab\there",
+      "\x01.txt",
+      "bin/unit\x1fsep/x.dll",
       "trailing.",  // saved as "trailing"
       "trailing ",  // saved as "trailing"
       "dir./x.dll",
@@ -88,8 +102,10 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
     ASSERT_TRUE(posix) << "refused under POSIX rules: " << name;
   }
   // Near misses stay ordinary names under both rules.
-  for (const char* name : {"CONSOLE.txt", "bin/auxiliary.dll", "COM10", "LPT", "com1x", "NULL",
-                           "a.b/c", ".hidden", "my con.txt", "LPT\xC2\xB4"}) {
+  for (const char* name :
+       {"CONSOLE.txt", "bin/auxiliary.dll", "COM10", "LPT", "com1x", "NULL", "a.b/c", ".hidden",
+        "my con.txt", "LPT\xC2\xB4", "CONIN", "CONOUT$x", "CON$", "cost$.txt",
+        "a+b=c (1) [2] {3} #4 %5 &6 '7'.txt", "del\x7f.txt"}) {
     for (PathRules rules : {PathRules::Windows, PathRules::Posix}) {
       std::optional<std::filesystem::path> path = safe_relative_path(name, rules);
       ASSERT_TRUE(path) << name;
@@ -99,17 +115,19 @@ TEST(SafeRelativePath, RefusesNamesThatWindowsReadsAsDevicesStreamsOrOtherNames)
 }
 
 TEST(IsPlayerDataPath, ComparesTheFirstPartOnlyIgnoringCase) {
-  for (const char* owned : {"mods/a.txt", "Mods/x.dll", "MEMCARD", "memcard/Slot2/Profile.sav",
-                            "CONFIG.INI", "config.ini", "launcher.json", "Launcher.JSON"}) {
+  for (const char* owned :
+       {"mods/a.txt", "Mods/x.dll", "MEMCARD", "memcard/Slot2/Profile.sav", "CONFIG.INI",
+        "config.ini", "launcher.json", "Launcher.JSON", "launcher.json.bad", "LAUNCHER.json.BAD"}) {
     EXPECT_TRUE(is_player_data_path(owned)) << owned;
   }
-  for (const char* shipped : {"bin/config.ini", "data/mods/x.dll", "modsx/a.txt", "config.ini.bak",
-                              ".vellomar-runtime.json", "Burnout_PC.exe"}) {
+  for (const char* shipped :
+       {"bin/config.ini", "data/mods/x.dll", "modsx/a.txt", "config.ini.bak", "launcher.json.bak",
+        "bin/launcher.json.bad", ".vellomar-runtime.json", "Burnout_PC.exe"}) {
     EXPECT_FALSE(is_player_data_path(shipped)) << shipped;
   }
 }
 
-TEST(IsUpdateOwnPath, MatchesTheArchiveItsPartialDownloadAndTheRecordsTemporariesHoweverSpelt) {
+TEST(IsUpdateOwnPath, MatchesTheArchiveTheRecordTheLocksAndTheirTemporariesHoweverSpelt) {
   struct Case {
     const char* entry_name;
     bool is_own;
@@ -131,7 +149,17 @@ TEST(IsUpdateOwnPath, MatchesTheArchiveItsPartialDownloadAndTheRecordsTemporarie
       {".vellomar-runtime-update.zip.bak", false},
       {".vellomar-runtime-update.new.tmp", false},
       {"vellomar-runtime-update.zip", false},
-      {".vellomar-runtime.json", false},
+      // The record and the update locks.
+      {".vellomar-runtime.json", true},
+      {".VELLOMAR-Runtime.Json", true},
+      {"bin/../.vellomar-runtime.json", true},
+      {".vellomar-launcher-update.lock", true},
+      {".vellomar-runtime-update.lock", true},
+      {".Vellomar-Runtime-Update.LOCK", true},
+      {"bin/.vellomar-runtime.json", false},
+      {"bin/.vellomar-runtime-update.lock", false},
+      {".vellomar-runtime.json.bak", false},
+      {".vellomar-update.lock", false},
       {"..vellomar-runtime.json.0123456789abcdef", posix},
       {"..VELLOMAR-Runtime.JSON.0123456789ABCDEF", posix},
       {"./..vellomar-runtime.json.fedcba9876543210", posix},

@@ -120,6 +120,7 @@ TEST(ExtractRuntimeArchive, InstallsTheRuntimeAndLeavesThePlayersFilesAlone) {
     write_text(install.game / "config.ini", "player's settings");
     write_text(install.game / "launcher.json", "player's preferences");
     write_text(install.game / "notes.txt", "not in the archive");
+    write_text(install.game / ".vellomar-runtime.json", "the record of the installed release");
     write_text(install.game / "Burnout_PC.exe", "previous release");
     // The staging name of data/pack.tar.gz is data/pack.tar.new.tmp: a leftover there is
     // overwritten and moved away; data/pack.new.tmp is somebody else's file.
@@ -147,15 +148,16 @@ TEST(ExtractRuntimeArchive, InstallsTheRuntimeAndLeavesThePlayersFilesAlone) {
         {"game/config.ini", "player's settings"},
         {"game/launcher.json", "player's preferences"},
         {"game/notes.txt", "not in the archive"},
-        {"game/.vellomar-runtime.json", source_file(".vellomar-runtime.json")},
+        {"game/.vellomar-runtime.json", "the record of the installed release"},
         {"game/README", source_file("README")},
     };
     EXPECT_EQ(tree_of(install.root.path()), expected);
 
-    // Entries 9 to 14 (Mods/, Mods/a.txt, memcard/, memcard/Profile.sav, CONFIG.INI,
-    // launcher.json) are skipped without a report but keep their place in the count.
+    // Entries 9 to 15 (Mods/, Mods/a.txt, memcard/, memcard/Profile.sav, CONFIG.INI,
+    // launcher.json, .vellomar-runtime.json) are skipped without a report but keep their place
+    // in the count.
     std::vector<float> expected_fractions = {0.78f};
-    for (int position : {1, 2, 3, 4, 5, 6, 7, 8, 15, 16}) {
+    for (int position : {1, 2, 3, 4, 5, 6, 7, 8, 16}) {
       expected_fractions.push_back(static_cast<float>(position) / 16.0f * 0.2f + 0.78f);
     }
     expect_fractions(install.fractions(), expected_fractions);
@@ -365,20 +367,42 @@ TEST(ExtractRuntimeArchive, NamesThatWouldLeaveTheGameFolderAreSkipped) {
   Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
   ASSERT_TRUE(result) << result.error();
 
-  // The reader shows the NUL of "evil.dll<NUL>.txt" as a space, so that name cannot be cut
-  // short to "evil.dll"; every other hostile name is skipped.
+  // Every hostile name is skipped, "evil.dll<NUL>.txt" (which the archive library would show
+  // as "evil.dll .txt") among them.
   std::map<std::string, std::string> expected = {
       {"outer", kFolder},
       {"outer/game", kFolder},
-      {"outer/game/evil.dll .txt", "payload of evil.dll#.txt"},
       {"outer/game/inner", kFolder},
       {"outer/game/inner/kept.txt", "payload of inner/./deep/../kept.txt"},
       {"outer/game/ok.txt", "payload of ok.txt"},
   };
   EXPECT_EQ(tree_of(root.path()), expected);
   EXPECT_FALSE(std::filesystem::exists("/x.dll"));
-  expect_fractions(sink.fractions(),
-                   {0.78f, 10.0f / 14.0f * 0.2f + 0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
+  expect_fractions(sink.fractions(), {0.78f, 13.0f / 14.0f * 0.2f + 0.78f, 0.98f});
+}
+
+// The game reads its files as Windows does, through Wine or Proton elsewhere: names Windows
+// refuses or reads as a device are skipped by every build, whatever the system allows.
+TEST(ExtractRuntimeArchive, NamesWindowsRefusesAreSkippedOnEverySystem) {
+  TempDir root;
+  std::filesystem::path game = root / "game";
+  std::filesystem::create_directories(game);
+  testing::write_zip(game / kArchiveName, {{"aux.txt", "device"},
+                                           {"bin/CONOUT$", "console"},
+                                           {"bin/a:b.dll", "stream"},
+                                           {"what?.txt", "wildcard"},
+                                           {"line\rbreak.txt", "control"},
+                                           {"dot./x.txt", "trailing dot"},
+                                           {"bin/kept.dll", "kept"}});
+  RecordingSink sink;
+  Result<void> result = extract_runtime_archive(game / kArchiveName, game, sink);
+  ASSERT_TRUE(result) << result.error();
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/bin", kFolder},
+      {"game/bin/kept.dll", "kept"},
+  };
+  EXPECT_EQ(tree_of(root.path()), expected);
 }
 
 // An entry name that is no text (an encoded lone surrogate, as a Windows name may hold) is
@@ -412,6 +436,8 @@ TEST(ExtractRuntimeArchive, AFailureKeepsTheArchiveAndTheTargetsPreviousContents
   const Case cases[] = {
       {"bad_crc_stored.zip", "Invalid checksum", true},
       {"bad_crc_deflated.zip", "Invalid checksum", true},
+      // a.txt is stored, and its sizes are 0 but its checksum is that of 1,000 bytes.
+      {"zeroed_sizes_stored.zip", "Invalid checksum", true},
       {"corrupt_deflate.zip", "corrupt deflate stream", true},
       {"incomplete_deflate.zip", "incomplete deflate stream", true},
       {"encrypted.zip", "unsupported Zip archive: Password required to decrypt file", true},
@@ -497,7 +523,9 @@ TEST(ExtractRuntimeArchive, AnEntryNamedLikeTheArchiveCannotSwapItUnderTheExtrac
 // (LAUNCH~1.JSO for launcher.json on NTFS, a hashed one under Wine). An entry named by the
 // alias of a file the update leaves alone is skipped like one named by the file's own name.
 TEST(ExtractRuntimeArchive, AnEntryNamedByTheShortAliasOfAFileItMustNotTouchIsSkipped) {
-  for (const char* protected_file : {"launcher.json", ".vellomar-runtime-update.download.tmp"}) {
+  for (const char* protected_file :
+       {"launcher.json", "launcher.json.bad", ".vellomar-runtime-update.download.tmp",
+        ".vellomar-runtime.json", ".vellomar-runtime-update.lock"}) {
     SCOPED_TRACE(protected_file);
     TempDir root;
     const std::filesystem::path game = root / "game";

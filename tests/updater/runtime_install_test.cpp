@@ -61,8 +61,8 @@ class InstallRuntimeUpdate : public ::testing::Test {
   static TestServer& server() {
     static TestServer served([] {
       ServedRoutes routes;
-      for (const char* fixture :
-           {"runtime_zip.zip", "empty.zip", "bad_crc_stored.zip", "truncated.zip"}) {
+      for (const char* fixture : {"runtime_zip.zip", "empty.zip", "bad_crc_stored.zip",
+                                  "record_then_bad_crc.zip", "truncated.zip"}) {
         std::filesystem::path file = zip_fixtures_dir() / fixture;
         routes.push_back({.path = std::string("/") + fixture, .body_file = file});
         routes.push_back({.path = std::string("/chunked/") + fixture,
@@ -101,7 +101,7 @@ TEST_F(InstallRuntimeUpdate, InstallsTheArchiveThenRecordsTheReleaseAsTheManifes
     std::string after = platform::current_rfc3339_time();
     ASSERT_TRUE(installed) << installed.error();
 
-    // The archive's own copy of the state file was overwritten by the record.
+    // The record, not the archive's own copy of it, which is skipped.
     std::string state_text = read_text(game / ".vellomar-runtime.json");
     Result<InstalledRuntimeState> state = InstalledRuntimeState::deserialize(state_text);
     ASSERT_TRUE(state) << state_text;
@@ -146,10 +146,10 @@ TEST_F(InstallRuntimeUpdate, InstallsTheArchiveThenRecordsTheReleaseAsTheManifes
                                    mebibytes + " MB)...",
                                0.75f));
     }
-    // 16 entries, six of them player data and skipped.
-    ASSERT_EQ(reports.size(), extraction + 1 + 10 + 1);
+    // 16 entries, six of them player data and one the record, skipped.
+    ASSERT_EQ(reports.size(), extraction + 1 + 9 + 1);
     EXPECT_EQ(reports[extraction], std::make_pair(kExtracting, 0.78f));
-    EXPECT_FLOAT_EQ(reports[extraction + 10].second, 0.98f);
+    EXPECT_FLOAT_EQ(reports[extraction + 9].second, 0.98f);
     EXPECT_EQ(reports.back(), std::make_pair(kInstalled, 1.0f));
   }
 }
@@ -192,8 +192,7 @@ TEST_F(InstallRuntimeUpdate, FlushesEachFileBeforeItsRenameAndEverythingBeforeTh
     EXPECT_NE(notes[i].step, DurableStep::kFileSystemFlushed);
     if (notes[i].step != DurableStep::kRenamed) continue;
     if (notes[i].renamed_to == game / ".vellomar-runtime-update.zip") continue;
-    // The archive's own copy of the record is extracted too, and replaced by the record.
-    if (notes[i].renamed_to != record) ++game_files;
+    ++game_files;
     bool flushed_before = false;
     for (size_t j = 0; j < i; ++j)
       flushed_before |=
@@ -244,6 +243,8 @@ TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports
        false},
       {"/runtime_zip.zip", wrong, "SHA-256 mismatch! expected " + wrong + ", got " + digest, false},
       {"/bad_crc_stored.zip", "", "Invalid checksum", true},
+      // The archive's own record of this release, then an entry that fails.
+      {"/record_then_bad_crc.zip", "", "Invalid checksum", true},
       {"/truncated.zip", "", "Invalid zip: invalid Zip archive: Could not find EOCD", true},
   };
   for (const Case& c : cases) {

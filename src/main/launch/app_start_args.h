@@ -17,6 +17,9 @@ struct AppStartArgs {
   std::filesystem::path game_dir;
   std::filesystem::path prefs_path;
   LauncherPrefs prefs;  // with --wine already applied
+  // launcher.json was there but could not be used: the first save keeps it (see
+  // keep_rejected_launcher_prefs).
+  bool prefs_file_rejected = false;
   std::optional<std::string> cli_player_name;
   std::vector<std::string> extra_args;
   RestartRequest restart;

@@ -84,12 +84,28 @@ std::optional<unsigned> decode(Reader& in, const Code& code) {
 constexpr std::array<uint8_t, 29> kLengthExtraBits = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 
+// The fixed codes of 286 and 287 are "11000110" and "11000111": no other code begins with
+// their first seven bits. (The bits of a code come first bit first.)
+bool cut_in_unusable_fixed_code(const CutBlock& cut) {
+  if (!cut.code_start) return false;
+  Reader in(cut, *cut.code_start);
+  unsigned code = 0;
+  for (int i = 0; i < 7; ++i) {
+    unsigned bit;
+    if (!in.read(1, bit)) return false;
+    code = (code << 1) | bit;
+  }
+  return code == 0b1100011;
+}
+
 }  // namespace
 
 bool cut_block_shows_fault(const CutBlock& cut) {
   Reader in(cut, cut.block_start);
   unsigned type;
-  if (!in.read(3, type) || type >> 1 != 2) return false;  // stored and fixed blocks: no such case
+  if (!in.read(3, type)) return false;
+  if (type >> 1 == 1) return cut_in_unusable_fixed_code(cut);
+  if (type >> 1 != 2) return false;  // stored blocks: no such case
   unsigned counts;
   if (!in.read(14, counts)) return false;
   const unsigned literals = 257 + (counts & 31);
@@ -141,8 +157,8 @@ bool cut_block_shows_fault(const CutBlock& cut) {
   const auto distance_lengths = std::span(lengths).subspan(literals, distances);
   bool no_distances = std::all_of(distance_lengths.begin(), distance_lengths.end(),
                                   [](uint8_t l) { return l == 0; });
-  if (!no_distances || !cut.pair_start) return false;
-  Reader pair(cut, *cut.pair_start);
+  if (!no_distances || !cut.code_start) return false;
+  Reader pair(cut, *cut.code_start);
   std::optional<unsigned> symbol = decode(pair, make_code(std::span(lengths).first(literals)));
   if (!symbol || *symbol < 257 || *symbol > 285) return false;
   unsigned extra;

@@ -11,7 +11,9 @@
 // - lengths that have passed the end-of-block code without giving it one (zlib checks once
 //   every length is read);
 // - a length/distance pair in a block without distance codes, once the length and its extra
-//   bits are in (zlib first reads one more bit).
+//   bits are in (zlib first reads one more bit);
+// - in a block with the fixed codes, the first seven bits of the codes 286 and 287, which
+//   stand for no length (zlib first reads the eighth).
 // Any other fault both libraries report at the same bit, so it is not looked for here.
 
 #include <cstdint>
@@ -32,7 +34,9 @@ struct CutBlock {
   StreamBytes tail;  // the last bytes before the end of the input
   uint64_t block_start = 0;
   uint64_t end = 0;
-  std::optional<uint64_t> pair_start;  // the length/distance pair being read, if any
+  // The literal or length code being read, or the length/distance pair it began, when the
+  // cut is inside the block's data.
+  std::optional<uint64_t> code_start;
 };
 
 bool cut_block_shows_fault(const CutBlock& cut);

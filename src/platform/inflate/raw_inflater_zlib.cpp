@@ -61,9 +61,10 @@ struct RawInflater::State {
                           taken - std::min<uint64_t>(taken, 8)},
                  .block_start = block_start,
                  .end = taken * 8};
+    // Inside a block's data zlib marks how many bits of the code it is reading it has used
+    // already; elsewhere the mark is negative.
     long mark = inflateMark(&stream);
-    if (mark >= 0 && (mark >> 16) > 0)
-      cut.pair_start = position() - static_cast<uint64_t>(mark >> 16);
+    if (mark >= 0) cut.code_start = position() - static_cast<uint64_t>(mark >> 16);
     return cut_block_shows_fault(cut);
   }
 };
