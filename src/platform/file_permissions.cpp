@@ -19,14 +19,6 @@ constexpr mode_t kAccessBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
 }  // namespace
 
-Result<void> copy_permission_bits(const std::filesystem::path& reference,
-                                  const std::filesystem::path& target) {
-  struct stat info {};
-  if (::lstat(reference.c_str(), &info) != 0) return fail(last_os_error_text());
-  if (S_ISLNK(info.st_mode)) return {};
-  return change_mode_of_file_itself(target, info.st_mode & kAccessBits);
-}
-
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target) {
   struct stat info {};
   if (::lstat(reference.c_str(), &info) != 0) return fail(last_os_error_text());

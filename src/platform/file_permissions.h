@@ -1,8 +1,7 @@
 #pragma once
 
-#include <filesystem>
-
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "base/result.h"
@@ -10,17 +9,13 @@
 
 namespace vellomar::platform {
 
-// Gives `target` the read, write and execute bits of `reference`, for a program file that
-// is about to take the place of another: a freshly downloaded file has no execute bit, so
-// without this the replaced program could never be started again. The set-user and
-// set-group bits are never copied onto downloaded bytes. Links are never followed: a
-// `reference` that is a symbolic link lends no bits (the target keeps its own), and a
-// `target` that is one is refused, so no file outside the folder is ever changed. Where files
-// carry no execute bit (Windows) there is nothing to do.
-Result<void> copy_permission_bits(const std::filesystem::path& reference,
-                                  const std::filesystem::path& target);
-
-// The same onto a file still open from its writing, through that file: no name is followed.
+// Gives `target`, a file still open from its writing, the read, write and execute bits of
+// `reference`, for a program file that is about to take the place of another: a freshly
+// downloaded file has no execute bit, so without this the replaced program could never be
+// started again. The set-user and set-group bits are never copied onto downloaded bytes. The
+// bits go through the open file, never through a name, so no other file can get them; a
+// `reference` that is a symbolic link lends none (the target keeps its own). Where files carry
+// no execute bit (Windows) there is nothing to do.
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target);
 
 // The read, write and execute bits of the regular file at `path` itself, for a new file that

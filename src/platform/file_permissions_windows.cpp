@@ -7,16 +7,7 @@
 
 namespace vellomar::platform {
 
-// Windows files carry no execute bit: both files only have to be there.
-Result<void> copy_permission_bits(const std::filesystem::path& reference,
-                                  const std::filesystem::path& target) {
-  for (const std::filesystem::path* path : {&reference, &target}) {
-    if (::GetFileAttributesW(wide_path(*path).c_str()) == INVALID_FILE_ATTRIBUTES)
-      return fail(last_os_error_text());
-  }
-  return {};
-}
-
+// Windows files carry no execute bit: the reference only has to be there.
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile&) {
   if (::GetFileAttributesW(wide_path(reference).c_str()) == INVALID_FILE_ATTRIBUTES)
     return fail(last_os_error_text());

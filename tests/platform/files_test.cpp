@@ -19,7 +19,6 @@
 #endif
 
 #include "platform/file_copy.h"
-#include "platform/file_permissions.h"
 #include "platform/os_error.h"
 #include "platform/temporary_names.h"
 #include "platform/utf8_path.h"
@@ -433,8 +432,6 @@ TEST(ReadOnlyMark, AFileSwappedMeanwhileKeepsTheFileOutsideUnchanged) {
   const Change changes[] = {
       {"mark on", [](const TempDir& dir) { return set_read_only(dir / "x.dll", true); }},
       {"mark off", [](const TempDir& dir) { return set_read_only(dir / "x.dll", false); }},
-      {"bits copied",
-       [](const TempDir& dir) { return copy_permission_bits(dir / "reference", dir / "x.dll"); }},
   };
   struct Swap {
     const char* what;
@@ -452,8 +449,6 @@ TEST(ReadOnlyMark, AFileSwappedMeanwhileKeepsTheFileOutsideUnchanged) {
         SCOPED_TRACE(std::string(change.what) + ", " + swap.what + ", " +
                      std::to_string(static_cast<int>(mode)));
         TempDir dir;
-        write_text(dir / "reference", "a program");
-        std::filesystem::permissions(dir / "reference", std::filesystem::perms(0777));
         write_text(dir / "x.dll", "a game file");
         write_text(dir / "outside.dll", "a file of someone else");
         std::filesystem::permissions(dir / "outside.dll", mode);
