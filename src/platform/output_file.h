@@ -19,8 +19,9 @@ inline std::string name_taken_again_text(const std::string& error) {
 // A file open for writing from its start, for data that arrives piece by piece (a download).
 // Error texts are the system's. A file still open when the object goes is closed. While it is
 // open, its identity (file_identity.h) belongs to no other file, so a name can be checked
-// against it; another program may still rename it or put something at its name (on Windows
-// too: it is open with leave to delete), which the renames below find out.
+// against it. Another program may still rename it away or put another file at its name (on
+// Windows it is open with leave to delete, and a rename with POSIX semantics replaces an open
+// file), which the renames below find out.
 class OutputFile {
  public:
   // Removes what is at the name (a leftover file, or a link, which is not followed) and creates

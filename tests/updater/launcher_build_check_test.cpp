@@ -99,8 +99,10 @@ TEST(CheckLauncherBuild, TakesThisSystemsProgramsOnly) {
                                         : TargetPlatform::Linux;
   TempDir dir;
   // A build as its download leaves it: written, still open, read through the open file.
+  int builds = 0;
   auto downloaded = [&](const std::string& bytes) {
-    Result<platform::OutputFile> file = platform::OutputFile::create(dir / "build");
+    Result<platform::OutputFile> file =
+        platform::OutputFile::create(dir / ("build" + std::to_string(++builds)));
     EXPECT_TRUE(file) << file.error();
     EXPECT_TRUE(file->write_all(bytes));
     return std::move(*file);
@@ -127,8 +129,8 @@ TEST(CheckLauncherBuild, TakesThisSystemsProgramsOnly) {
 
   // Read from the file's start, wherever its writing stopped, and whatever its name holds now.
   platform::OutputFile launcher = downloaded(read_text(testing::launcher_binary()));
-  std::filesystem::remove(dir / "build");
-  write_text(dir / "build", "<html>Bad gateway</html>\n");
+  std::filesystem::rename(launcher.path(), dir / "elsewhere");
+  write_text(launcher.path(), "<html>Bad gateway</html>\n");
   Result<void> renamed = check_launcher_build(launcher);
   EXPECT_TRUE(renamed) << renamed.error();
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/file_permissions.h"
+#include "platform/name_race_seam.h"
 #include "platform/output_file.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
@@ -183,8 +184,11 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
 // Another program puts a file at the new build's name after its download, a hard link to a
 // script of its own or another file, either before the build is given the executable's mode or
 // right before the swap renames it. The mode goes to the build written, never to that file,
-// nothing of it takes the executable's name, and the swap fails naming the build.
+// nothing of it takes the executable's name, and the swap fails naming the build. Windows
+// (Wine at least) refuses to put another file at the name of a file that is open, so there the
+// new build is swapped in.
 TEST(SwapLauncherExecutable, AFileAnotherProgramPutAtTheNewBuildsNameIsNeverSwappedIn) {
+  const bool name_taken_while_open = platform::kTargetPlatform != platform::TargetPlatform::Windows;
   const std::string script = "#!/bin/sh\necho someone else\n";
   for (bool before_the_mode : {true, false}) {
     for (bool hard_link : {true, false}) {
@@ -207,26 +211,28 @@ TEST(SwapLauncherExecutable, AFileAnotherProgramPutAtTheNewBuildsNameIsNeverSwap
           std::filesystem::permissions(beside, std::filesystem::perms(0600));
         }
       };
-      if (before_the_mode) {
-        put(dir / "put.swap");
-        std::filesystem::rename(dir / "put.swap", new_build);
-      }
+      testing::NameSwap swap(new_build, put, 1);
+      if (before_the_mode) platform::note_name_about_to_be_used(new_build);
       Result<void> permitted = platform::copy_permission_bits(executable, build);
       ASSERT_TRUE(permitted) << permitted.error();
-
-      testing::NameSwap swap(new_build, put, before_the_mode ? 0 : 1);
       Result<void> swapped = swap_launcher_executable(build, executable);
+
+      EXPECT_EQ(read_text(outside), script);
+      if (!name_taken_while_open) {
+        EXPECT_EQ(swap.refusals(), 1);
+        ASSERT_TRUE(swapped) << swapped.error();
+        EXPECT_EQ(read_text(executable), "new build");
+        continue;
+      }
+      ASSERT_EQ(swap.swaps(), 1);
       ASSERT_FALSE(swapped);
       EXPECT_EQ(swapped.error(),
                 "Failed installing updated launcher: " + platform::path_display_text(new_build) +
                     " was replaced meanwhile");
       EXPECT_EQ(read_text(executable), "running build");
-      EXPECT_EQ(read_text(outside), script);
       EXPECT_EQ(read_text(new_build), script);
-#if !defined(_WIN32)  // POSIX file modes
       EXPECT_EQ(std::filesystem::status(new_build).permissions(), std::filesystem::perms(0600));
       EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
-#endif
     }
   }
 }
@@ -252,9 +258,10 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   TempDir dir;
   auto executable = dir / "launcher.exe";
   write_text(executable, "running build");
-  // The new build has gone missing between the download and the swap.
+  // The new build has gone from its name between the download and the swap.
   platform::OutputFile build = written_build(dir / ".vellomar-launcher.new", "new build");
-  std::filesystem::remove(dir / ".vellomar-launcher.new");
+  TempDir elsewhere;
+  std::filesystem::rename(dir / ".vellomar-launcher.new", elsewhere / "moved");
   Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());

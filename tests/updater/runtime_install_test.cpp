@@ -288,8 +288,9 @@ TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports
 // file there or opens the archive there: a hard link to a file outside the game folder, or a
 // file of its own (at the archive's name another valid archive). The installation fails
 // naming the file; nothing is installed from that file nor recorded, and the file outside
-// keeps its bytes and its mode. Windows keeps the record's temporary file from being replaced
-// while it is open, so there that swap is refused and the installation goes on.
+// keeps its bytes and its mode. Windows (Wine at least) refuses to put another file at the
+// name of a file that is open, as the download and the record's temporary file still are: there
+// those swaps are refused and the installation goes on.
 TEST_F(InstallRuntimeUpdate, AFileAnotherProgramPutAtANameItWroteIsNeverInstalled) {
   struct Name {
     const char* what;
@@ -299,8 +300,8 @@ TEST_F(InstallRuntimeUpdate, AFileAnotherProgramPutAtANameItWroteIsNeverInstalle
     bool refused_on_windows;
   };
   const Name names[] = {
-      {"download", ".vellomar-runtime-update.download.tmp", 2, "Rename failed: ", false},
-      {"archive", ".vellomar-runtime-update.zip", 1, "", false},
+      {"download", ".vellomar-runtime-update.download.tmp", 2, "Rename failed: ", true},
+      {"archive", ".vellomar-runtime-update.zip", 1, "", true},
       {"staging file", "bin/game.new.tmp", 2, "", false},
       {"record", "", 1, "", true},  // its temporary name is made up as it goes
   };
@@ -330,7 +331,9 @@ TEST_F(InstallRuntimeUpdate, AFileAnotherProgramPutAtANameItWroteIsNeverInstalle
       testing::NameSwap swap(
           at,
           [&](const std::filesystem::path& beside) {
-            swapped = beside.parent_path() / beside.stem();
+            // The name as the launcher gave it, whichever separators it holds.
+            swapped = beside.native().substr(
+                0, beside.native().size() - std::string_view(".swap").size());
             if (r.hard_link)
               std::filesystem::create_hard_link(outside, beside);
             else
