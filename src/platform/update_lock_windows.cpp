@@ -47,13 +47,9 @@ UpdateLock::~UpdateLock() {
   release();
 }
 
-// The handle is the lock's only owner: unlocked and closed, the file stays.
+// Closing the handle, the lock's only owner, ends the lock; the file stays.
 void UpdateLock::release() {
-  if (handle_ == nullptr) return;
-  HANDLE handle = std::exchange(handle_, nullptr);
-  OVERLAPPED whole_file{};
-  ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole_file);
-  ::CloseHandle(handle);
+  if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
 }
 
 }  // namespace vellomar::platform

@@ -3,11 +3,11 @@
 // has until it is killed (at most a minute).
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/console.h"
 #include "platform/update_lock.h"
 #include "platform/utf8_path.h"
 
@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   vellomar::Result<std::optional<vellomar::platform::UpdateLock>> lock =
       vellomar::platform::UpdateLock::try_take(vellomar::platform::path_from_utf8(argv[1]));
   std::string said = !lock ? lock.error() : *lock ? "held" : "busy";
-  std::fprintf(stderr, "%s\n", said.c_str());
-  std::fflush(stderr);
+  vellomar::platform::write_stderr_line(said);
   std::this_thread::sleep_for(std::chrono::minutes(1));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "main/update_scenario.h"
 #include "platform/utf8_path.h"
@@ -39,26 +40,42 @@ using testing::write_text;
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
+// What can be seen of the files under `folder` without opening them: their names, sizes and
+// times. A launcher at work there is not disturbed (Windows refuses to replace a file that
+// another program has open).
+using Listing = std::vector<std::tuple<std::string, uintmax_t, std::filesystem::file_time_type>>;
+
+Listing listing(const std::filesystem::path& folder) {
+  Listing files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_directory()) continue;
+    files.emplace_back(std::filesystem::relative(item.path(), folder).generic_string(),
+                       item.file_size(), item.last_write_time());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // The files under `folder` once `file_in_use` is among them and they have stopped changing: a
 // launcher whose download the server holds, or whose standard error the test no longer reads
 // (see BackgroundProgram), soon waits, but the step under way first runs to its end.
 Files held_at(const std::filesystem::path& folder, const std::string& file_in_use) {
-  std::optional<Files> last;
+  std::optional<Listing> last;
   for (int look = 0; look < 200; ++look) {
     try {
-      Files now = files_under(folder);
-      if (now == last) return now;
+      Listing now = listing(folder);
+      if (now == last) return files_under(folder);
       if (std::any_of(now.begin(), now.end(),
-                      [&](const auto& file) { return file.first == file_in_use; })) {
+                      [&](const auto& file) { return std::get<0>(file) == file_in_use; })) {
         last = std::move(now);
       }
-    } catch (const std::exception&) {
-      last.reset();  // a file went between the listing and its reading
+    } catch (const std::filesystem::filesystem_error&) {
+      last.reset();  // a file went while it was looked at
     }
     std::this_thread::sleep_for(300ms);
   }
   ADD_FAILURE() << folder << " never came to rest with " << file_in_use;
-  return last.value_or(Files{});
+  return {};
 }
 
 // Whether `path` appears within `timeout`: a restarted launcher runs on after the one that
@@ -149,7 +166,8 @@ TEST_F(ConcurrentRuntimeUpdate, ASecondUpdateDuringTheFirstEndsAtOnceAndTouchesN
     EXPECT_TRUE(files_under(setup.game) == held) << "the second update changed the folder";
 
     archives.release_held();
-    EXPECT_EQ(first.wait_for_exit(120s), std::optional<int>(0));
+    EXPECT_EQ(first.wait_for_exit(120s), std::optional<int>(0))
+        << (first.lines().empty() ? "" : first.lines().back());
     std::map<std::string, std::string> files;
     for (auto& [name, contents] : files_under(setup.game))
       files[name] = contents;
@@ -220,7 +238,8 @@ TEST(ConcurrentLauncherUpdate, ASecondUpdateDuringTheDownloadEndsAtOnceAndTouche
       ProgramRun next = setup.run({"--update-only"}, recording);
       EXPECT_EQ(next.exit_code, 0) << next.err;
     } else {
-      EXPECT_EQ(first.wait_for_exit(60s), std::optional<int>(0));
+      EXPECT_EQ(first.wait_for_exit(60s), std::optional<int>(0))
+          << (first.lines().empty() ? "" : first.lines().back());
     }
     EXPECT_TRUE(read_text(setup.launcher) == new_build()) << "the new build is not in place";
     EXPECT_TRUE(read_text(setup.bin / "vellomar-launcher.old.exe") == old_build);
