@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
