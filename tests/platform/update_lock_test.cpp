@@ -42,7 +42,6 @@ TEST(UpdateLock, OneHolderAtATimeAndTheFileStaysAsItWas) {
   ASSERT_TRUE(first) << first.error();
   ASSERT_TRUE(first->has_value());
   EXPECT_FALSE(free_now(path));
-  EXPECT_FALSE(free_now(path));
 
   (*first)->release();
   {
