@@ -53,8 +53,9 @@ TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
   EXPECT_EQ(run.out, "");
 
   // The archive's files, except the player's data and its own copy of the state file, and
-  // the state file; the player's own files as they were.
-  Files expected = {{".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
+  // the state file; the player's own files as they were; the update's lock file.
+  Files expected = {{".vellomar-runtime-update.lock", ""},
+                    {".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
                     {"config.ini", "player's settings"},
                     {"Mods/a.txt", "player's mod"},
                     {"memcard/Profile.sav", "player's save"}};
@@ -216,6 +217,8 @@ TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) 
     EXPECT_EQ(lines.back().rfind(c.last_line_start, 0), 0u) << lines.back();
     if (c.updating) {
       EXPECT_EQ(lines[1], "[vellomar] Updating game runtime 1.0.0 -> 2.0.0...");
+      // The update's lock file stays.
+      before.insert(before.begin(), {".vellomar-runtime-update.lock", ""});
     } else {
       EXPECT_EQ(lines.size(), 2u) << run.err;
     }

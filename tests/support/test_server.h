@@ -28,6 +28,7 @@ struct ServedRoute {
   double delay = 0;  // seconds between two writes
   double stall_headers = 0;
   std::optional<size_t> stall_after;
+  std::optional<size_t> hold_after;  // until release_held()
   std::optional<size_t> drop_after;
   std::optional<std::string> raw_head;
   std::string endless_tail;
@@ -50,6 +51,9 @@ class TestServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port><path>" (https with TLS).
   std::string url(std::string_view path) const;
+
+  // Ends the wait of every route with `hold_after`, now and for later requests.
+  void release_held() const;
 
   // The requests received so far, each as its path and headers.
   struct Request {

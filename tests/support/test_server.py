@@ -21,6 +21,8 @@ ROUTE members, all optional:
   "delay"           seconds to wait between two writes
   "stall_headers"   seconds to wait before sending anything
   "stall_after"     bytes after which the server goes silent (for "stall_seconds", 60)
+  "hold_after"      bytes after which the server waits until the file named by the config's
+                    "release_file" exists (at most 60 s), then sends the rest
   "drop_after"      bytes after which the connection is cut without a proper end
   "raw_head"        text sent as it is instead of the status line and headers, after which
                     the connection closes (for responses cut off inside their headers)
@@ -28,6 +30,7 @@ ROUTE members, all optional:
 """
 
 import json
+import os
 import ssl
 import sys
 import threading
@@ -38,6 +41,12 @@ config = json.load(open(sys.argv[1]))
 routes = config.get("routes", {})
 log_path = config.get("log")
 log_lock = threading.Lock()
+
+
+def wait_for_release():
+    deadline = time.monotonic() + 60
+    while not os.path.exists(config.get("release_file", "")) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -88,15 +97,21 @@ class Handler(BaseHTTPRequestHandler):
         if "drop_after" in route:
             limit, cut = route["drop_after"], "drop"
         step = route.get("chunk_size") or max(limit, 1)
+        hold = route.get("hold_after")
         sent = 0
         while sent < limit:
-            piece = body[sent:min(sent + step, limit)]
+            end = min(sent + step, limit)
+            if hold is not None and sent < hold < end:
+                end = hold
+            piece = body[sent:end]
             if framing == "chunked":
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             else:
                 self.wfile.write(piece)
             self.wfile.flush()
             sent += len(piece)
+            if sent == hold:
+                wait_for_release()
             if route.get("delay") and sent < limit:
                 time.sleep(route["delay"])
         if cut == "stall":
