@@ -308,8 +308,9 @@ TEST_F(SelfUpdate, ALauncherOfAnyModeUpdatesItself) {
       EXPECT_EQ(unprivileged ? testing::run_without_privileges(update) : update(), "");
       EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
       EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), permissions);
-      EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
-                                                               "vellomar-launcher.old.exe"}));
+      EXPECT_EQ(names_in(setup.bin),
+                (std::vector<std::string>{".vellomar-launcher-update.lock", "launcher.json",
+                                          "vellomar-launcher", "vellomar-launcher.old.exe"}));
       const std::filesystem::path backup = setup.bin / "vellomar-launcher.old.exe";
       EXPECT_TRUE(std::filesystem::exists(backup) && read_text(backup) == old_build);
     }
