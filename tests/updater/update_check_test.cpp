@@ -168,9 +168,9 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
     std::string error_start;
   };
   const std::string bad_json = "Invalid update manifest JSON: Failed to read JSON: ";
-  const std::string too_large =
-      "Invalid update manifest JSON: the body is larger than 1048576 bytes, more than any "
-      "release manifest";
+  const std::string too_large = bad_json +
+                                "the body is larger than 1048576 bytes, more than any release "
+                                "manifest";
   const Case cases[] = {
       {server.url("/missing"),
        "Failed to reach update server: " + server.url("/missing") + ": status code 404"},
