@@ -66,7 +66,7 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
                                std::string_view expected_sha256,
                                const DownloadChunkCallback& on_chunk,
                                const HttpAgentTestOptions& test_options) {
-  platform::HttpClient client = build_http_agent(test_options);
+  platform::HttpClient client = build_http_agent(HttpUse::download, test_options);
   Result<platform::HttpResponse> response = client.get(url);
   if (!response) return fail("Download failed (" + std::string(url) + "): " + response.error());
   uint64_t total = parse_content_length(response->header("Content-Length"));

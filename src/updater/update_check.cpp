@@ -13,7 +13,7 @@
 namespace vellomar {
 namespace {
 
-// Reads the manifest while the body streams. A server that went silent is reported as it is;
+// Reads the manifest while the body streams. A time limit that ran out is reported as it is;
 // anything else, a body cut short or one larger than any manifest included, is a body that is
 // not a manifest.
 Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
@@ -32,7 +32,7 @@ Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
   };
   Result<ReleaseManifest> manifest = ReleaseManifest::deserialize(body);
   if (manifest) return manifest;
-  if (response.read_timed_out()) return fail("Invalid update manifest JSON: " + manifest.error());
+  if (response.timed_out()) return fail("Invalid update manifest JSON: " + manifest.error());
   return fail("Invalid update manifest JSON: Failed to read JSON: " + manifest.error());
 }
 
@@ -50,7 +50,7 @@ bool runtime_update_needed(const ArtifactInfo& manifest_runtime,
 Result<UpdateCheck> check_for_updates(std::string_view manifest_url,
                                       const std::filesystem::path& game_dir,
                                       const HttpAgentTestOptions& test_options) {
-  platform::HttpClient client = build_http_agent(test_options);
+  platform::HttpClient client = build_http_agent(HttpUse::update_check, test_options);
   Result<platform::HttpResponse> response = client.get(manifest_url);
   if (!response) return fail("Failed to reach update server: " + response.error());
   Result<ReleaseManifest> manifest = read_manifest(*response);

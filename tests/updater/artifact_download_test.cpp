@@ -360,6 +360,41 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
 }
 
+TEST_F(DownloadArtifact, ABodyBelowTheFloorFails) {
+  const std::string steady = body_.substr(0, 40'000);
+  write_text(files_ / "steady.bin", steady);
+  write_text(files_ / "trickle.bin", body_.substr(0, 6000));
+  TestServer server(ServedRoutes{
+      // 100 bytes every 0.2 s: 600 in every 1.2 s.
+      {.path = "/trickle", .body_file = files_ / "trickle.bin", .chunk_size = 100, .delay = 0.2},
+      {.path = "/processing",
+       .raw_head = "",
+       .repeat = "HTTP/1.1 102 Processing\r\n\r\n",
+       .repeat_every = 0.2,
+       .repeat_for = 10},
+      // 2,000 bytes every 0.2 s: slow, and for longer than the window, yet never below the floor.
+      {.path = "/steady", .body_file = files_ / "steady.bin", .chunk_size = 2000, .delay = 0.2}});
+  const std::string floor = "Timed Out: fewer than 1024 bytes in 1200 ms";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: downloaded
+  };
+  const Case cases[] = {
+      {"/trickle", "Read error: " + floor},
+      {"/processing", "Download failed (" + server.url("/processing") + "): " + floor},
+      {"/steady", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    write_text(game / "runtime.zip", "previous release");
+    Result<void> downloaded = download_artifact(server.url(c.path), game / "runtime.zip", "",
+                                                nullptr, {.floor_window = 1200ms});
+    EXPECT_EQ(downloaded ? "" : downloaded.error(), c.error) << c.path;
+    EXPECT_TRUE(read_text(game / "runtime.zip") == (c.error.empty() ? steady : "previous release"))
+        << c.path;
+  }
+}
+
 #if !defined(_WIN32)  // symbolic links without privileges
 // A link at the temporary name (the runtime's or the launcher's) to a file outside the folder,
 // a device among them: the download goes to a file of its own, and what the link led to keeps
