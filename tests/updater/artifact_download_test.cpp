@@ -164,10 +164,9 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
       text += " " + std::to_string(call.first);
     return text;
   });
-  // Reported are only the chunks that went into the file whole.
+  // Reported are only the chunks that went into the file whole; the partial file is gone.
   EXPECT_EQ(outcome, "Write error: File too large (os error 27) 65536 131072 196608");
-  EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
-  EXPECT_TRUE(read_text(game / "runtime.download.tmp") == body_.substr(0, 200'000));
+  EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{});
 #endif
 }
 
@@ -298,7 +297,7 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
   }
 }
 
-TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFile) {
+TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndRemovesThePartialFile) {
   TestServer server(ServedRoutes{
       {.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
       {.path = "/dropped-chunked",
@@ -330,10 +329,9 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFi
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
-    // What arrived before the break is in the temporary file, and nothing more.
-    std::string partial = read_text(game / "runtime.download.tmp");
-    EXPECT_EQ(partial.size(), c.kept) << c.path;
-    EXPECT_TRUE(partial == body_.substr(0, partial.size())) << c.path;
+    // What arrived before the break was reported, and the partial file is gone.
+    EXPECT_EQ(chunks.calls.empty() ? 0 : chunks.calls.back().first, c.kept) << c.path;
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{"runtime.zip"}) << c.path;
   }
 }
 
@@ -357,10 +355,10 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
   ASSERT_FALSE(no_rename);
   EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
-  EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
+  EXPECT_FALSE(std::filesystem::exists(game / "taken.download.tmp"));
 }
 
-TEST_F(DownloadArtifact, ABodyBelowTheFloorFails) {
+TEST_F(DownloadArtifact, ABodyBelowTheFloorFailsAndLeavesNothing) {
   const std::string steady = body_.substr(0, 40'000);
   write_text(files_ / "steady.bin", steady);
   write_text(files_ / "trickle.bin", body_.substr(0, 6000));
@@ -392,6 +390,7 @@ TEST_F(DownloadArtifact, ABodyBelowTheFloorFails) {
     EXPECT_EQ(downloaded ? "" : downloaded.error(), c.error) << c.path;
     EXPECT_TRUE(read_text(game / "runtime.zip") == (c.error.empty() ? steady : "previous release"))
         << c.path;
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{"runtime.zip"}) << c.path;
   }
 }
 
