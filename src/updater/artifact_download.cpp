@@ -47,6 +47,13 @@ bool digest_matches(std::string_view expected, std::string_view computed) {
   return expected.empty() || equals_ignoring_ascii_case(expected, computed);
 }
 
+// HTTP/1.1 frames a body by its Transfer-Encoding when there is one, whatever Content-Length
+// says: the length announces nothing then.
+uint64_t announced_total(const platform::HttpResponse& response) {
+  if (response.header("Transfer-Encoding")) return 0;
+  return parse_content_length(response.header("Content-Length"));
+}
+
 // The temporary file of a download that ends in any other way than its rename: it is never
 // resumed, and it would keep space the game may need. Closed first, as Windows deletes no
 // open file; a removal that fails is ignored.
@@ -91,7 +98,7 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   platform::HttpClient client = build_http_agent(HttpUse::download, test_options);
   Result<platform::HttpResponse> response = client.get(url);
   if (!response) return fail("Download failed (" + std::string(url) + "): " + response.error());
-  uint64_t total = parse_content_length(response->header("Content-Length"));
+  uint64_t total = announced_total(*response);
 
   if (dest.has_parent_path()) {
     if (Result<void> made = platform::create_folders(dest.parent_path()); !made)

@@ -13,7 +13,8 @@ namespace vellomar {
 
 // Called on the downloading thread after each chunk of the body has been written and digested,
 // with the bytes received so far and the length the server announced (0 when it announced
-// none). Every chunk is 64 KiB but the last, which may be shorter.
+// none, or framed the body by a Transfer-Encoding). Every chunk is 64 KiB but the last, which
+// may be shorter.
 using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t total)>;
 
 // Downloads `url` to `dest`, which is written only by a final rename once the whole body is on

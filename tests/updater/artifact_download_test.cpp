@@ -216,9 +216,17 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
   TestServer server(
       ServedRoutes{{.path = "/plus", .body = kib, .content_length = "+1024"},
                    {.path = "/overflow", .body = kib, .content_length = "18446744073709551616"},
-                   {.path = "/none", .body = kib, .framing = "close"}});
-  for (const auto& [path, total] :
-       {std::pair<std::string, uint64_t>{"/plus", 1024}, {"/overflow", 0}, {"/none", 0}}) {
+                   {.path = "/none", .body = kib, .framing = "close"},
+                   // Framed by its chunks: the length announces nothing.
+                   {.path = "/chunked-with-length",
+                    .body = kib,
+                    .framing = "chunked",
+                    .content_length = "1000",
+                    .chunk_size = 100}});
+  for (const auto& [path, total] : {std::pair<std::string, uint64_t>{"/plus", 1024},
+                                    {"/overflow", 0},
+                                    {"/none", 0},
+                                    {"/chunked-with-length", 0}}) {
     TempDir game;
     Chunks chunks;
     Result<void> downloaded =
