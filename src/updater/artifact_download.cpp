@@ -76,6 +76,16 @@ class PartialDownload {
   bool kept_ = false;
 };
 
+// A read-only leftover at the destination is replaced like one at the temporary name: it
+// loses the mark first, as the rename refuses a read-only target.
+Result<void> move_into_place(const std::filesystem::path& temporary,
+                             const std::filesystem::path& dest) {
+  if (platform::is_read_only(dest) && !platform::is_directory(dest)) {
+    if (Result<void> cleared = platform::set_read_only(dest, false); !cleared) return cleared;
+  }
+  return platform::rename_replace(temporary, dest);
+}
+
 }  // namespace
 
 std::filesystem::path download_temp_path(const std::filesystem::path& dest) {
@@ -147,7 +157,7 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
   const std::string& computed = *finished;
   if (!digest_matches(expected_sha256, computed))
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);
-  if (Result<void> renamed = platform::rename_replace(temporary, dest); !renamed)
+  if (Result<void> renamed = move_into_place(temporary, dest); !renamed)
     return fail("Rename failed: " + renamed.error());
   partial.keep();
   return {};

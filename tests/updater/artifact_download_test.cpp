@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/files.h"
 #include "support/child_process.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -399,6 +400,24 @@ TEST_F(DownloadArtifact, ABodyBelowTheFloorFailsAndLeavesNothing) {
     EXPECT_TRUE(read_text(game / "runtime.zip") == (c.error.empty() ? steady : "previous release"))
         << c.path;
     EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{"runtime.zip"}) << c.path;
+  }
+}
+
+// A read-only file left at the destination (the runtime's or the launcher's) blocks no later
+// download: it is replaced like one at the temporary name.
+TEST_F(DownloadArtifact, AReadOnlyLeftoverAtTheDestinationIsReplaced) {
+  TestServer server(ServedRoutes{{.path = "/body", .body_file = files_ / "body.bin"}});
+  for (const char* dest_name : {".vellomar-runtime-update.zip", ".vellomar-launcher.new"}) {
+    SCOPED_TRACE(dest_name);
+    TempDir game;
+    const std::filesystem::path dest = game / dest_name;
+    write_text(dest, "left by an earlier run");
+    ASSERT_TRUE(platform::set_read_only(dest, true));
+    ASSERT_TRUE(platform::is_read_only(dest));
+    Result<void> downloaded = download_artifact(server.url("/body"), dest, digest_, nullptr);
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_EQ(sha256sum(dest), digest_);
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{dest_name});
   }
 }
 
