@@ -226,5 +226,42 @@ TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) 
   }
 }
 
+// The game folder on a file system too small for the runtime: the failed download gives back
+// all the space it took, so the game, started next, can still write its saves.
+TEST(UpdateOnly, ADownloadThatFillsTheDiskGivesItsSpaceBack) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a small file system of its own needs a Linux mount";
+#else
+  testing::TempDir served;
+  write_text(served / "runtime.zip", testing::random_bytes(12, 12 * 1024 * 1024));
+  TestServer files(ServedRoutes{{.path = "/runtime.zip", .body_file = served / "runtime.zip"}});
+  TestServer server(ServedRoutes{{.path = "/latest.json",
+                                  .body = release_manifest({"2.0.0", files.url("/runtime.zip"),
+                                                            sha256sum(served / "runtime.zip")})}});
+  LauncherSetup setup(server.url("/latest.json"));
+
+  // 8 MiB of memory as the game folder, taken down again whatever the checks find.
+  ProgramRun mounted = testing::run_program(
+      "/usr/bin/mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", setup.game.string()});
+  if (mounted.exit_code != 0)
+    GTEST_SKIP() << "cannot mount a small file system here: " << mounted.err;
+  struct Unmount {
+    std::filesystem::path at;
+    ~Unmount() { testing::run_program("/usr/bin/umount", {at.string()}); }
+  } unmount{setup.game};
+  write_text(setup.game / "Burnout_PC.exe", "previous release");
+  const uintmax_t free_before = std::filesystem::space(setup.game).available;
+
+  ProgramRun run = setup.run({"--update-only"});
+  EXPECT_EQ(run.exit_code, 1);
+  std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "[vellomar] Update failed: Write error: No space left on device (os error 28)");
+  EXPECT_EQ(std::filesystem::space(setup.game).available, free_before);
+  EXPECT_EQ(testing::names_in(setup.game), std::vector<std::string>{"Burnout_PC.exe"});
+#endif
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -19,6 +19,7 @@ ROUTE members, all optional:
   "content_length"  a Content-Length header sent as written, whatever the body
   "chunk_size"      bytes per write (and per chunk when chunked); default: all at once
   "delay"           seconds to wait between two writes
+  "delay_after"     bytes sent at once before the first such wait
   "stall_headers"   seconds to wait before sending anything
   "stall_after"     bytes after which the server goes silent (for "stall_seconds", 60)
   "hold_after"      bytes after which the server waits until the file named by the config's
@@ -26,6 +27,9 @@ ROUTE members, all optional:
   "drop_after"      bytes after which the connection is cut without a proper end
   "raw_head"        text sent as it is instead of the status line and headers, after which
                     the connection closes (for responses cut off inside their headers)
+  "repeat"          with "raw_head": text sent after it again every "repeat_every" seconds
+                    (an interim "102 Processing" answer, one more header line) until the
+                    client hangs up, for "repeat_for" seconds at most (300)
   "endless_tail"    text sent again and again after the body until the client hangs up
 """
 
@@ -75,6 +79,9 @@ class Handler(BaseHTTPRequestHandler):
         if "raw_head" in route:
             self.wfile.write(route["raw_head"].encode())
             self.wfile.flush()
+            if "repeat" in route:
+                self.repeat(route["repeat"].encode(), route.get("repeat_every", 1),
+                            route.get("repeat_for", 300))
             return
 
         self.send_response(route.get("status", 200))
@@ -112,7 +119,7 @@ class Handler(BaseHTTPRequestHandler):
             sent += len(piece)
             if sent == hold:
                 wait_for_release()
-            if route.get("delay") and sent < limit:
+            if route.get("delay") and route.get("delay_after", 0) <= sent < limit:
                 time.sleep(route["delay"])
         if cut == "stall":
             time.sleep(route.get("stall_seconds", 60))
@@ -131,6 +138,17 @@ class Handler(BaseHTTPRequestHandler):
         if framing == "chunked":
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
+
+
+    def repeat(self, text, every, lasting):
+        ends = time.monotonic() + lasting
+        try:
+            while time.monotonic() < ends:
+                self.wfile.write(text)
+                self.wfile.flush()
+                time.sleep(every)
+        except OSError:
+            return  # the client hung up
 
 
 class Server(ThreadingHTTPServer):
