@@ -259,7 +259,9 @@ TEST(UpdateOnly, ADownloadThatFillsTheDiskGivesItsSpaceBack) {
   EXPECT_EQ(lines.back(),
             "[vellomar] Update failed: Write error: No space left on device (os error 28)");
   EXPECT_EQ(std::filesystem::space(setup.game).available, free_before);
-  EXPECT_EQ(testing::names_in(setup.game), std::vector<std::string>{"Burnout_PC.exe"});
+  // The update's lock file is empty: it takes no space.
+  EXPECT_EQ(testing::names_in(setup.game),
+            (std::vector<std::string>{".vellomar-runtime-update.lock", "Burnout_PC.exe"}));
 #endif
 }
 
