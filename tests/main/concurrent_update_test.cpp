@@ -97,14 +97,7 @@ std::string refused_line(const std::filesystem::path& folder) {
 // The game files of a runtime release: an executable and enough data files that an extraction
 // whose progress lines go unread blocks long before its end.
 std::map<std::string, std::string> release_files(int release) {
-  std::map<std::string, std::string> files;
-  files["Burnout_PC.exe"] = "executable of release " + std::to_string(release) + "\n";
-  for (int i = 0; i < 300; ++i) {
-    std::string name = "data/file_" + std::to_string(i) + ".bin";
-    files[name] = release == 1 ? "release 1 of " + name
-                               : testing::random_bytes(static_cast<uint32_t>(i), 4096);
-  }
-  return files;
+  return testing::release_files(release, 300);
 }
 
 class ConcurrentRuntimeUpdate : public ::testing::Test {

@@ -40,15 +40,7 @@ constexpr int kDataFiles = 400;
 
 // The game files of a release: the executable and many data files.
 Files release_files(int release) {
-  Files files;
-  files["Burnout_PC.exe"] = "executable of release " + std::to_string(release) + "\n";
-  for (int i = 0; i < kDataFiles; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "data/file_%03d.bin", i);
-    files[name] = release == 1 ? "release 1 of " + std::string(name)
-                               : random_bytes(static_cast<uint32_t>(i), 4096);
-  }
-  return files;
+  return testing::release_files(release, kDataFiles);
 }
 
 // The names of the archive's entries in its own order.
