@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,9 @@ struct HttpResponse::Transfer {
   CURL* easy = nullptr;
   std::string url;
   std::chrono::milliseconds read_timeout{};
+  std::optional<std::chrono::milliseconds> overall_timeout;
+  std::optional<Clock::time_point> deadline;  // the overall limit's end
+  std::optional<HttpClientSettings::Floor> floor;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   // Body bytes handed over by the library and not yet read by the caller. The library is
@@ -42,11 +46,21 @@ struct HttpResponse::Transfer {
   bool done = false;
   CURLcode result = CURLE_OK;
   std::optional<std::string> read_error;
-  bool read_timed_out = false;
+  bool timed_out = false;
+  bool overall_expired = false;
+
+  // The floor's clock: the time spent waiting for the server, which runs only while pump()
+  // does. Body arrivals are stamped on it; an old arrival is dropped once the newer ones
+  // reach the floor by themselves, as they stay in the window longer.
+  Clock::duration waited{};
+  std::optional<Clock::time_point> waiting_since;
+  std::deque<std::pair<Clock::duration, uint64_t>> arrivals;
+  uint64_t arrived = 0;  // the bytes of `arrivals`
 
   // Headers of the response being received; complete once its blank line has come.
   std::vector<std::pair<std::string, std::string>> headers;
   int block_status = 0;
+  bool final_status_line = false;  // a status line that is no interim 1xx answer
   bool headers_done = false;
   Clock::time_point last_activity = Clock::now();
 
@@ -88,6 +102,30 @@ std::string_view trim_http_whitespace(std::string_view text) {
   return text;
 }
 
+Clock::duration waiting_time(const Transfer& transfer, Clock::time_point now) {
+  return transfer.waited +
+         (transfer.waiting_since ? now - *transfer.waiting_since : Clock::duration::zero());
+}
+
+void note_arrival(Transfer& transfer, uint64_t bytes) {
+  if (!transfer.floor || bytes == 0) return;
+  transfer.arrivals.emplace_back(waiting_time(transfer, Clock::now()), bytes);
+  transfer.arrived += bytes;
+  while (transfer.arrived - transfer.arrivals.front().second >= transfer.floor->bytes) {
+    transfer.arrived -= transfer.arrivals.front().second;
+    transfer.arrivals.pop_front();
+  }
+}
+
+// When the floor is broken, on its clock, unless more of the body comes first: once the
+// oldest arrival that still counts leaves the window, or at the first window's end when the
+// arrivals never reached the floor.
+Clock::duration floor_broken_at(const Transfer& transfer) {
+  if (transfer.arrived >= transfer.floor->bytes)
+    return transfer.arrivals.front().first + transfer.floor->window;
+  return transfer.floor->window;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   size_t bytes = size * count;
@@ -99,6 +137,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   transfer->pending_offset = 0;
   transfer->body_started = true;
   transfer->last_activity = Clock::now();
+  note_arrival(*transfer, bytes);
   return bytes;
 }
 
@@ -114,6 +153,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     size_t space = line.find(' ');
     std::string_view code = space == std::string_view::npos ? "" : line.substr(space + 1, 3);
     transfer->block_status = static_cast<int>(parse_decimal_digits(code).value_or(0));
+    if (transfer->block_status >= 200) transfer->final_status_line = true;
     return bytes;
   }
   if (line == "\r\n" || line == "\n") {
@@ -170,11 +210,9 @@ std::string transport_error_text(const Transfer& transfer) {
   return std::string(failure_kind(transfer.result)) + ": " + detail;
 }
 
-std::string timeout_text(std::chrono::milliseconds timeout) {
-  std::string amount = timeout.count() % 1000 == 0
-                           ? std::to_string(timeout.count() / 1000) + " seconds"
-                           : std::to_string(timeout.count()) + " ms";
-  return "Timed Out: no data received from the server for " + amount;
+std::string duration_text(std::chrono::milliseconds duration) {
+  return duration.count() % 1000 == 0 ? std::to_string(duration.count() / 1000) + " seconds"
+                                      : std::to_string(duration.count()) + " ms";
 }
 
 void collect_finished(Transfer& transfer) {
@@ -187,10 +225,24 @@ void collect_finished(Transfer& transfer) {
   }
 }
 
+Result<void> timed_out(Transfer& transfer, const std::string& text) {
+  transfer.timed_out = true;
+  return fail("Timed Out: " + text);
+}
+
 // Drives the transfer until `reached` holds or it ends. Fails when the server sends nothing
-// for the read time-out; only time spent in here counts as waiting.
+// for the read time-out, when the overall limit passes, or when the body falls below the
+// floor; only time spent in here counts as waiting, for the read time-out and the floor.
 Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
   Clock::time_point waiting_since = Clock::now();
+  transfer.waiting_since = waiting_since;
+  struct StopWaiting {
+    Transfer& transfer;
+    ~StopWaiting() {
+      transfer.waited = waiting_time(transfer, Clock::now());
+      transfer.waiting_since.reset();
+    }
+  } stop_waiting{transfer};
   while (true) {
     int running = 0;
     CURLMcode code = curl_multi_perform(transfer.multi, &running);
@@ -198,14 +250,32 @@ Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
       return fail(std::string("Transport Failed: ") + curl_multi_strerror(code));
     collect_finished(transfer);
     if (transfer.done || reached()) return {};
-    Clock::time_point idle_since = std::max(transfer.last_activity, waiting_since);
-    auto waited = Clock::now() - idle_since;
-    if (waited >= transfer.read_timeout) {
-      transfer.read_timed_out = true;
-      return fail(timeout_text(transfer.read_timeout));
+    Clock::time_point now = Clock::now();
+    Clock::duration silent = now - std::max(transfer.last_activity, waiting_since);
+    if (silent >= transfer.read_timeout) {
+      return timed_out(
+          transfer, "no data received from the server for " + duration_text(transfer.read_timeout));
     }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.read_timeout - waited);
-    int wait_ms = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
+    Clock::duration left = transfer.read_timeout - silent;
+    if (transfer.deadline) {
+      if (now >= *transfer.deadline) {
+        transfer.overall_expired = true;
+        return timed_out(transfer, "no complete answer from the server within " +
+                                       duration_text(*transfer.overall_timeout));
+      }
+      left = std::min(left, *transfer.deadline - now);
+    }
+    if (transfer.floor) {
+      Clock::duration waited = waiting_time(transfer, now);
+      Clock::duration broken_at = floor_broken_at(transfer);
+      if (waited >= broken_at) {
+        return timed_out(transfer, "fewer than " + std::to_string(transfer.floor->bytes) +
+                                       " bytes in " + duration_text(transfer.floor->window));
+      }
+      left = std::min(left, broken_at - waited);
+    }
+    auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+    int wait_ms = static_cast<int>(std::clamp<long long>(left_ms.count(), 1, 1000));
     if (CURLMcode polled = curl_multi_poll(transfer.multi, nullptr, 0, wait_ms, nullptr);
         polled != CURLM_OK) {
       return fail(std::string("Transport Failed: ") + curl_multi_strerror(polled));
@@ -214,10 +284,14 @@ Result<void> pump(Transfer& transfer, const std::function<bool()>& reached) {
 }
 
 Result<std::unique_ptr<Transfer>> start_transfer(const std::string& url,
-                                                 const HttpClientSettings& settings) {
+                                                 const HttpClientSettings& settings,
+                                                 std::optional<Clock::time_point> deadline) {
   auto transfer = std::make_unique<Transfer>();
   transfer->url = url;
   transfer->read_timeout = settings.read_timeout;
+  transfer->overall_timeout = settings.overall_timeout;
+  transfer->deadline = deadline;
+  if (settings.floor && settings.floor->bytes > 0) transfer->floor = settings.floor;
   transfer->multi = curl_multi_init();
   transfer->easy = curl_easy_init();
   if (transfer->multi == nullptr || transfer->easy == nullptr)
@@ -355,8 +429,8 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
   return find_header(transfer_->headers, name);
 }
 
-bool HttpResponse::read_timed_out() const {
-  return transfer_->read_timed_out;
+bool HttpResponse::timed_out() const {
+  return transfer_->timed_out;
 }
 
 Result<size_t> HttpResponse::read(char* buffer, size_t capacity) {
@@ -400,17 +474,23 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
   if (Result<void> started = initialise_library_once(); !started) return failed(started.error());
   const std::string first_url(url);
   std::string current = first_url;
+  std::optional<Clock::time_point> deadline;
+  if (settings_.overall_timeout) deadline = Clock::now() + *settings_.overall_timeout;
   for (int redirects = 0;; ++redirects) {
     std::string redirected_from = redirects > 0 ? " (redirected from " + first_url + ")" : "";
     if (Result<void> allowed = check_transport_allowed(current); !allowed)
       return failed(allowed.error() + redirected_from);
 
-    Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_);
+    Result<std::unique_ptr<Transfer>> started = start_transfer(current, settings_, deadline);
     if (!started) return failed(started.error());
     std::unique_ptr<Transfer> transfer = std::move(started.value());
     Result<void> answered =
         pump(*transfer, [&] { return transfer->headers_done || transfer->body_started; });
-    if (!answered) return failed(answered.error() + redirected_from);
+    // The overall limit after the final status line: the answer had begun, and its reader
+    // meets the limit. Before it, or on any other failure, there is no answer.
+    bool cut_in_headers = !answered && transfer->overall_expired && transfer->final_status_line;
+    if (!answered && !cut_in_headers) return failed(answered.error() + redirected_from);
+    if (cut_in_headers) transfer->read_error = answered.error();
     if (transfer->done && transfer->result != CURLE_OK && !transfer->body_started)
       return failed(transport_error_text(*transfer) + redirected_from);
     // A connection that closed before the blank line ending the headers gave no response at
@@ -429,7 +509,8 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
                     redirected_from);
     }
     std::optional<std::string> location = find_header(transfer->headers, "Location");
-    if (status >= 300 && status < 400 && status != 304 && location && !location->empty()) {
+    if (!cut_in_headers && status >= 300 && status < 400 && status != 304 && location &&
+        !location->empty()) {
       if (redirects >= settings_.max_redirects) {
         return failed("Too Many Redirects: Maximum (" + std::to_string(settings_.max_redirects) +
                       ") redirects followed" + redirected_from);

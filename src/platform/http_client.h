@@ -5,6 +5,7 @@
 // check: https, or plain http to this computer only.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,17 @@ struct HttpClientSettings {
   // The longest wait for the next byte from the server, headers and body alike. Time the
   // caller spends between two reads does not count: it is no wait for the server.
   std::chrono::milliseconds read_timeout{30000};
+  // The longest a request may take from its start to the end of its body, redirects
+  // included; none when unset. Neither interim answers nor a trickle of bytes extend it.
+  std::optional<std::chrono::milliseconds> overall_timeout;
+  // The slowest a body may come: fewer than `bytes` of it within any `window` fails the
+  // request, counted from its start, so interim answers or headers that never end do too.
+  // Only time spent waiting for the server counts, as for the read time-out.
+  struct Floor {
+    uint64_t bytes = 0;
+    std::chrono::milliseconds window{0};
+  };
+  std::optional<Floor> floor;
   int max_redirects = 5;
   // The root certificates (PEM) that a server's certificate must chain to; TLS 1.2 or newer.
   // No other certificate store is consulted.
@@ -45,11 +57,12 @@ class HttpResponse {
   // the white space around it. The first occurrence counts.
   std::optional<std::string> header(std::string_view name) const;
 
-  // Reads up to `capacity` bytes of the body; 0 at its end. A broken connection or the read
-  // time-out is an error, and stays one for later reads.
+  // Reads up to `capacity` bytes of the body; 0 at its end. A broken connection or a time
+  // limit is an error, and stays one for later reads.
   Result<size_t> read(char* buffer, size_t capacity);
-  // True once a read has failed because the server sent nothing for the read time-out.
-  bool read_timed_out() const;
+  // True once a read has failed on a time limit: the read time-out, the overall limit or the
+  // floor.
+  bool timed_out() const;
 
   struct Transfer;
 
@@ -66,10 +79,13 @@ class HttpClient {
   const HttpClientSettings& settings() const { return settings_; }
 
   // Sends a GET request without a body or headers of its own, follows redirects, and returns
-  // once the final response's headers are in. A refused or malformed URL, a transport failure,
-  // too many redirects and a final status of 400 or above are errors; the texts are
-  // "<Kind>: <detail>" for transport failures and "<url>: status code <n>" for a status, with
-  // " (redirected from <first url>)" when the request was redirected.
+  // once the final response's headers are in; an interim 1xx answer is no final response. A
+  // refused or malformed URL, a transport failure, a time limit, too many redirects and a final
+  // status of 400 or above are errors; the texts are "<Kind>: <detail>" for transport failures
+  // and time limits and "<url>: status code <n>" for a status, with " (redirected from <first
+  // url>)" when the request was redirected. When the overall limit ends the request after the
+  // final status line but before the end of its headers, the response is given all the same
+  // and its first read fails with the limit.
   Result<HttpResponse> get(std::string_view url) const;
 
  private:

@@ -11,6 +11,7 @@
 #include "updater/artifact_download.h"
 #include "updater/runtime_install.h"
 #include "updater/runtime_state.h"
+#include "updater/update_locks.h"
 
 namespace vellomar {
 namespace {
@@ -102,7 +103,7 @@ bool is_update_own_path(const std::filesystem::path& relative) {
   static const std::filesystem::path kPartial = download_temp_path(kArchive);
   static const std::array<std::string, 5> kOwnNames = {
       platform::utf8_from_path(kArchive), platform::utf8_from_path(kPartial), kRuntimeStateFileName,
-      ".vellomar-launcher-update.lock", ".vellomar-runtime-update.lock"};
+      kLauncherUpdateLockName, kRuntimeUpdateLockName};
   std::string name = platform::utf8_from_path(relative);
   for (const std::string& own : kOwnNames) {
     if (equals_ignoring_ascii_case(name, own)) return true;

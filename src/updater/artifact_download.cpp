@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "base/text.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"
@@ -47,6 +48,46 @@ bool digest_matches(std::string_view expected, std::string_view computed) {
   return expected.empty() || equals_ignoring_ascii_case(expected, computed);
 }
 
+// HTTP/1.1 frames a body by its Transfer-Encoding when there is one, whatever Content-Length
+// says: the length announces nothing then.
+uint64_t announced_total(const platform::HttpResponse& response) {
+  if (response.header("Transfer-Encoding")) return 0;
+  return parse_content_length(response.header("Content-Length"));
+}
+
+// The temporary file of a download that ends in any other way than its rename: it is never
+// resumed, and it would keep space the game may need. Closed first, as Windows deletes no
+// open file; a removal that fails is ignored.
+class PartialDownload {
+ public:
+  PartialDownload(platform::OutputFile& file, const std::filesystem::path& path)
+      : file_(file), path_(path) {}
+  PartialDownload(const PartialDownload&) = delete;
+  PartialDownload& operator=(const PartialDownload&) = delete;
+  ~PartialDownload() {
+    if (kept_) return;
+    // Only the file this download wrote goes: another program's file put at its name stays.
+    bool written_there = static_cast<bool>(platform::check_name_holds(path_, file_.identity()));
+    (void)file_.close();
+    if (written_there) (void)platform::remove_file(path_);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  platform::OutputFile& file_;
+  const std::filesystem::path& path_;
+  bool kept_ = false;
+};
+
+// A read-only leftover at the destination is replaced like one at the temporary name: it
+// loses the mark first, as the rename refuses a read-only target.
+Result<void> move_into_place(platform::OutputFile& file, const std::filesystem::path& dest) {
+  if (platform::is_read_only(dest) && !platform::is_directory(dest)) {
+    if (Result<void> cleared = platform::set_read_only(dest, false); !cleared) return cleared;
+  }
+  return file.rename_replace(dest);
+}
+
 }  // namespace
 
 std::filesystem::path download_temp_path(const std::filesystem::path& dest) {
@@ -67,10 +108,10 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
                                                std::string_view expected_sha256,
                                                const DownloadChunkCallback& on_chunk,
                                                const HttpAgentTestOptions& test_options) {
-  platform::HttpClient client = build_http_agent(test_options);
+  platform::HttpClient client = build_http_agent(HttpUse::download, test_options);
   Result<platform::HttpResponse> response = client.get(url);
   if (!response) return fail("Download failed (" + std::string(url) + "): " + response.error());
-  uint64_t total = parse_content_length(response->header("Content-Length"));
+  uint64_t total = announced_total(*response);
 
   if (dest.has_parent_path()) {
     if (Result<void> made = platform::create_folders(dest.parent_path()); !made)
@@ -80,6 +121,9 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
   if (!file)
     return fail("Cannot create " + platform::path_display_text(temporary) + ": " + file.error());
+  // Declared after the file and before the pipeline: it acts once the pipeline's thread has
+  // let go of the file.
+  PartialDownload partial(*file, temporary);
 
   Result<platform::Sha256> digest = platform::Sha256::create();
   if (!digest) return fail(digest.error());
@@ -102,7 +146,7 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
     Filled filled = fill(*response, *buffer);
     if (filled.size > 0) pipeline.submit(filled.size);
     if (filled.read_error) {
-      // What arrived before the break still goes into the temporary file.
+      // What arrived before the break is still reported once it is in the file.
       if (Result<void> finished = pipeline.finish(report); !finished) return fail(finished.error());
       return fail("Read error: " + *filled.read_error);
     }
@@ -113,15 +157,13 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
   Result<std::string> finished = digest->finish_hex();
   if (!finished) return fail(finished.error());
   const std::string& computed = *finished;
-  if (!digest_matches(expected_sha256, computed)) {
-    (void)file->close();
-    (void)platform::remove_file(temporary);
+  if (!digest_matches(expected_sha256, computed))
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);
-  }
   // Kept open through the rename, which checks that the temporary name still holds it, and
   // handed back: while it is open no other file can take its identity.
-  if (Result<void> renamed = file->rename_replace(dest); !renamed)
+  if (Result<void> renamed = move_into_place(*file, dest); !renamed)
     return fail("Rename failed: " + renamed.error());
+  partial.keep();
   return std::move(*file);
 }
 

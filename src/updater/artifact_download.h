@@ -14,19 +14,23 @@ namespace vellomar {
 
 // Called on the downloading thread after each chunk of the body has been written and digested,
 // with the bytes received so far and the length the server announced (0 when it announced
-// none). Every chunk is 64 KiB but the last, which may be shorter.
+// none, or framed the body by a Transfer-Encoding). Every chunk is 64 KiB but the last, which
+// may be shorter.
 using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t total)>;
 
 // Downloads `url` to `dest`, which is written only by a final rename once the whole body is on
 // disk and its SHA-256 equals `expected_sha256` (hexadecimal, letter case aside; empty: not
-// verified). The body streams to the temporary file beside `dest` (download_temp_path) in
-// chunks of 64 KiB, written and digested on a second thread while the next chunk arrives (at
-// most four chunks in memory); that thread has ended whenever this returns, and what arrived
-// before a read error is in the temporary file. Only the file it wrote is renamed: when
-// another program has put something else at the temporary name meanwhile, the download fails
-// with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still open and
-// now named `dest`, so that its caller can tell it from any other file later put at that name.
-// Errors: "Download failed ({url}): {}", the file system's text when the folder cannot be made,
+// verified); the rename replaces what is there, a read-only file too. The body streams to the
+// temporary file beside `dest` (download_temp_path) in chunks of 64 KiB, written and digested
+// on a second thread while the next chunk arrives (at most four chunks in memory); that thread
+// has ended whenever this returns. A download that fails in any way removes its temporary
+// file, unless another program has put a file of its own at that name. A body slower than the
+// download's floor (build_http_agent) fails as a read error. Only the file it wrote is renamed:
+// when another program has put something else at the temporary name meanwhile, the download
+// fails with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still
+// open and now named `dest`, so that its caller can tell it from any other file later put at
+// that name. Errors: "Download failed ({url}): {}", the file system's text when the folder
+// cannot be made,
 // "Cannot create {}: {}", "Read error: {}", "Write error: {}",
 // "SHA-256 mismatch! expected {}, got {}" and "Rename failed: {}".
 // `test_options` exist for tests only.

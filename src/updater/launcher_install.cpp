@@ -8,6 +8,7 @@
 #include "updater/launcher_build_check.h"
 #include "updater/launcher_swap.h"
 #include "updater/progress_texts.h"
+#include "updater/update_locks.h"
 
 namespace vellomar {
 
@@ -17,6 +18,11 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   if (!executable) return fail(executable.error());
   Result<std::filesystem::path> new_build = new_launcher_build_path(*executable);
   if (!new_build) return fail(new_build.error());
+  // Held from before the download until the swap is done, and given up before the new build is
+  // started, so that the restarted launcher can update in its turn.
+  Result<platform::UpdateLock> lock =
+      lock_folder_for_update(new_build->parent_path(), kLauncherUpdateLockName);
+  if (!lock) return fail(lock.error());
 
   ProgressStep started = launcher_download_started(artifact.version);
   sink.report(started.text, started.fraction);
@@ -53,6 +59,7 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   }
   // Closed before anyone starts it: Windows does not start a program open for writing.
   (void)build.close();
+  lock->release();
 
   ProgressStep ready = launcher_ready(artifact.version);
   sink.report(ready.text, ready.fraction);

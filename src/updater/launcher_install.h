@@ -15,9 +15,12 @@ namespace vellomar {
 // swap_launcher_executable), which renames it only while its name still holds it. Reports
 // "Downloading launcher v{}..." at 0.1 and after each chunk, and "Launcher v{} ready —
 // restarting..." at 1.0. Gives the executable's path, which now holds the new build; the running
-// process goes on from the backup. Errors: the system's text when the executable cannot be found,
-// "Cannot determine launcher directory", the download's texts, "Failed preparing updated
-// launcher: {}" and the swap's texts.
+// process goes on from the backup. The lock file .vellomar-launcher-update.lock beside the
+// executable is held from before the download until right after the swap, so one update of the
+// launcher runs at a time, and is free again before the caller starts the new build. Errors:
+// the system's text when the executable cannot be found, "Cannot determine launcher directory",
+// "Another update of {folder} is running" (nothing changed), the lock's "Cannot create {}: {}",
+// the download's texts, "Failed preparing updated launcher: {}" and the swap's texts.
 Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifact,
                                                       ProgressSink& sink);
 

@@ -7,12 +7,17 @@
 #include "updater/progress_texts.h"
 #include "updater/runtime_archive.h"
 #include "updater/runtime_state.h"
+#include "updater/update_locks.h"
 
 namespace vellomar {
 
 Result<void> install_runtime_update(const ArtifactInfo& artifact,
                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
   if (Result<void> made = platform::create_folders(game_dir); !made) return made;
+  // Held until the record is written: a second update of the folder would take the download's
+  // and the staging files' names from under this one.
+  Result<platform::UpdateLock> lock = lock_folder_for_update(game_dir, kRuntimeUpdateLockName);
+  if (!lock) return fail(lock.error());
   std::filesystem::path archive = game_dir / kRuntimeArchiveName;
 
   ProgressStep started = runtime_download_started(artifact.version);

@@ -15,7 +15,10 @@ inline constexpr const char* kRuntimeArchiveName = ".vellomar-runtime-update.zip
 // (verified against the artifact's digest), extracts it over the folder without touching the
 // player's data, deletes it, flushes the folder's file system to disk and only then records
 // the release in the runtime state file, so an installation that stops half-way (a kill or a
-// power cut) is offered again by the next check. Every step is
+// power cut) is offered again by the next check. One update of a folder at a time: the lock
+// file .vellomar-runtime-update.lock in the folder is held from before the download until the
+// record is written, and an update that finds it held ends at once, changing nothing, with
+// "Another update of {folder} is running". Every step is
 // reported to `sink`, ending with "Runtime v{} installed!" at 1.0. Errors come back bare
 // (the download's, the archive's or the file system's own text) for the caller to prefix;
 // nothing is rolled back.

@@ -13,12 +13,11 @@
 namespace vellomar {
 namespace {
 
-// Reads the manifest while the body streams. A server that went silent and a body larger than
-// any manifest are reported as they are; anything else, a body cut short included, is a body
-// that is not a manifest.
+// Reads the manifest while the body streams. A time limit that ran out is reported as it is;
+// anything else, a body cut short or one larger than any manifest included, is a body that is
+// not a manifest.
 Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
   uint64_t received = 0;
-  bool too_large = false;
   platform::JsonByteSource body = [&](char* buffer, size_t capacity) -> Result<size_t> {
     // One byte beyond the limit is enough to know the body is too large.
     capacity = static_cast<size_t>(std::min<uint64_t>(capacity, kRecordSizeLimit + 1 - received));
@@ -26,7 +25,6 @@ Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
     if (!count) return count;
     received += *count;
     if (received > kRecordSizeLimit) {
-      too_large = true;
       return fail("the body is larger than " + std::to_string(kRecordSizeLimit) +
                   " bytes, more than any release manifest");
     }
@@ -34,8 +32,7 @@ Result<ReleaseManifest> read_manifest(platform::HttpResponse& response) {
   };
   Result<ReleaseManifest> manifest = ReleaseManifest::deserialize(body);
   if (manifest) return manifest;
-  if (too_large || response.read_timed_out())
-    return fail("Invalid update manifest JSON: " + manifest.error());
+  if (response.timed_out()) return fail("Invalid update manifest JSON: " + manifest.error());
   return fail("Invalid update manifest JSON: Failed to read JSON: " + manifest.error());
 }
 
@@ -53,7 +50,7 @@ bool runtime_update_needed(const ArtifactInfo& manifest_runtime,
 Result<UpdateCheck> check_for_updates(std::string_view manifest_url,
                                       const std::filesystem::path& game_dir,
                                       const HttpAgentTestOptions& test_options) {
-  platform::HttpClient client = build_http_agent(test_options);
+  platform::HttpClient client = build_http_agent(HttpUse::update_check, test_options);
   Result<platform::HttpResponse> response = client.get(manifest_url);
   if (!response) return fail("Failed to reach update server: " + response.error());
   Result<ReleaseManifest> manifest = read_manifest(*response);

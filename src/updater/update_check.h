@@ -24,7 +24,8 @@ struct UpdateCheck {
 };
 
 // Fetches the release manifest and compares it with this launcher and the game folder.
-// Errors: "Failed to reach update server: {}" and "Invalid update manifest JSON: {}".
+// Errors: "Failed to reach update server: {}" and "Invalid update manifest JSON: {}". It ends
+// within the check's overall limit (build_http_agent) whatever the server does.
 // Nothing is written. `test_options` exist for tests only.
 Result<UpdateCheck> check_for_updates(std::string_view manifest_url,
                                       const std::filesystem::path& game_dir,

@@ -40,15 +40,7 @@ constexpr int kDataFiles = 400;
 
 // The game files of a release: the executable and many data files.
 Files release_files(int release) {
-  Files files;
-  files["Burnout_PC.exe"] = "executable of release " + std::to_string(release) + "\n";
-  for (int i = 0; i < kDataFiles; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "data/file_%03d.bin", i);
-    files[name] = release == 1 ? "release 1 of " + std::string(name)
-                               : random_bytes(static_cast<uint32_t>(i), 4096);
-  }
-  return files;
+  return testing::release_files(release, kDataFiles);
 }
 
 // The names of the archive's entries in its own order.
@@ -94,13 +86,14 @@ class InterruptedUpdate : public ::testing::Test {
     return files;
   }
 
-  // Release 2 complete and recorded, nothing else left over.
+  // Release 2 complete and recorded, nothing else left over but the update's lock file.
   void expect_release_two_installed() const {
     Files files = game_files();
     std::string state = files[".vellomar-runtime.json"];
     EXPECT_NE(state.find("\"version\": \"2.0.0\""), std::string::npos) << state;
     EXPECT_NE(state.find("\"sha256\": \"" + digest_ + "\""), std::string::npos) << state;
     files.erase(".vellomar-runtime.json");
+    EXPECT_EQ(files.erase(".vellomar-runtime-update.lock"), 1u) << "the lock file is gone";
     EXPECT_TRUE(files == release_files(2)) << "files differ from release 2";
   }
 
@@ -151,6 +144,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheDownloadTheGameFolderIsUntouched) {
   EXPECT_TRUE(partial == read_text(work_ / "release2.zip").substr(0, partial.size()));
   files.erase(".vellomar-runtime.json");
   files.erase(".vellomar-runtime-update.download.tmp");
+  EXPECT_EQ(files.erase(".vellomar-runtime-update.lock"), 1u);
   EXPECT_TRUE(files == release_files(1)) << "a game file changed";
 
   run_update_to_the_end();
@@ -177,6 +171,7 @@ TEST_F(InterruptedUpdate, KilledDuringTheExtractionNoGameFileIsHalfWritten) {
   EXPECT_TRUE(files[".vellomar-runtime-update.zip"] == read_text(work_ / "release2.zip"));
   files.erase(".vellomar-runtime.json");
   files.erase(".vellomar-runtime-update.zip");
+  EXPECT_EQ(files.erase(".vellomar-runtime-update.lock"), 1u);
 
   // Every game file is there and whole: the previous release's or the new one's. Entries are
   // decoded several at a time, so several may have a staging file, each holding a beginning

@@ -199,8 +199,8 @@ TEST_F(KilledAtEachRename, LeavesAWholeLauncherUnderItsNameWhenItReplacesItself)
       EXPECT_EQ(next.exit_code, 0) << next.err;
       EXPECT_EQ(read_text(setup_.launcher), new_build);
       EXPECT_EQ(testing::names_in(setup_.bin),
-                (std::vector<std::string>{"launcher.json", "vellomar-launcher",
-                                          "vellomar-launcher.old.exe"}));
+                (std::vector<std::string>{".vellomar-launcher-update.lock", "launcher.json",
+                                          "vellomar-launcher", "vellomar-launcher.old.exe"}));
     }
     EXPECT_GE(kills, kills_at.least) << syscalls;
   }

@@ -246,12 +246,14 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
     for (const auto& [name, contents] : files) {
       bool update_file = name.ends_with(".new.tmp") || name == ".vellomar-runtime-update.zip" ||
                          name == ".vellomar-runtime-update.download.tmp" ||
+                         name == ".vellomar-runtime-update.lock" ||
                          name.starts_with("..vellomar-runtime.json.");
       EXPECT_TRUE(update_file) << "unexpected file " << name;
     }
   }
 
-  // A normal run leaves exactly the new release, the record and the player's files.
+  // A normal run leaves exactly the new release, the record, the update's lock file and the
+  // player's files.
   void expect_the_next_run_to_finish_the_job() const {
     ProgramRun run = run_program(setup_.launcher, {"--game-dir", game().string(), "--update-only"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -262,6 +264,7 @@ class PowerCut : public ::testing::TestWithParam<std::string> {
     EXPECT_NE(record.find("\"version\": \"2.0.0\""), std::string::npos) << record;
     EXPECT_NE(record.find("\"sha256\": \"" + release_->digest + "\""), std::string::npos) << record;
     files.erase(".vellomar-runtime.json");
+    EXPECT_EQ(files.erase(".vellomar-runtime-update.lock"), 1u) << "the lock file is gone";
     Files expected = release_files(2);
     expected.insert(kPlayerFiles.begin(), kPlayerFiles.end());
     EXPECT_EQ(files.size(), expected.size());

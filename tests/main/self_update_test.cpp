@@ -109,9 +109,11 @@ TEST_F(SelfUpdate, SwapsInTheNewBuildAndStartsItWithTheSameArguments) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
 
   // The new build under the executable's name, startable like the old one; the old build as
-  // the backup (a name without extension gets ".old.exe"); nothing else left behind.
-  EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
-                                                           "vellomar-launcher.old.exe"}));
+  // the backup (a name without extension gets ".old.exe"); nothing else left behind but the
+  // update's lock file.
+  EXPECT_EQ(names_in(setup.bin),
+            (std::vector<std::string>{".vellomar-launcher-update.lock", "launcher.json",
+                                      "vellomar-launcher", "vellomar-launcher.old.exe"}));
   EXPECT_EQ(read_text(setup.launcher), new_build_script());
   EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), launcher_permissions);
   EXPECT_TRUE(read_text(setup.bin / "vellomar-launcher.old.exe") == launcher_bytes);
@@ -148,7 +150,8 @@ TEST_F(SelfUpdate, SwapsInTheNewBuildAndStartsItWithTheSameArguments) {
   testing::install_launcher_copy(setup.bin, "vellomar-launcher");
   ProgramRun next = run_program(setup.launcher, {"--version"});
   EXPECT_EQ(next.exit_code, 0);
-  EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher"}));
+  EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{".vellomar-launcher-update.lock",
+                                                           "launcher.json", "vellomar-launcher"}));
 }
 
 TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
@@ -168,6 +171,7 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
     // Sets the folder up and gives the failure text it expects, or nothing when this
     // machine cannot produce the fault (a read-only folder means nothing to root).
     std::function<std::optional<std::string>(const LauncherSetup&)> arrange;
+    bool lock_file_made = true;
   };
   const Case cases[] = {
       {"the temporary name is taken by a folder", "/good.json",
@@ -186,9 +190,10 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
 #else
          if (::access(setup.bin.c_str(), W_OK) == 0) return std::nullopt;
 #endif
-         return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() +
+         return "Cannot create " + (setup.bin / ".vellomar-launcher-update.lock").string() +
                 ": Permission denied (os error 13)";
-       }},
+       },
+       false},
       {"the digest differs", "/mismatch.json",
        [&](const LauncherSetup&) -> std::optional<std::string> {
          return "SHA-256 mismatch! expected " + wrong + ", got " + digest_;
@@ -211,13 +216,15 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
     const std::filesystem::path record = setup.dir / "record";
     std::optional<std::string> error = c.arrange(setup);
     if (!error) continue;
-    std::vector<std::string> names_before = names_in(setup.bin);
+    // What was there, and the update's lock file where it could be made.
+    std::vector<std::string> names_after = names_in(setup.bin);
+    if (c.lock_file_made) names_after.insert(names_after.begin(), ".vellomar-launcher-update.lock");
 
     ProgramRun run =
         setup.run({"--update-only"}, {.environment = {{"RECORD_TO", record.string()}}});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(lines_of(run.err).back(), "[vellomar] Update failed: " + *error);
-    EXPECT_EQ(names_in(setup.bin), names_before);
+    EXPECT_EQ(names_in(setup.bin), names_after);
     EXPECT_TRUE(read_text(setup.launcher) == launcher_bytes);
     EXPECT_FALSE(std::filesystem::exists(record));
     EXPECT_TRUE(std::filesystem::is_empty(setup.game));
@@ -301,8 +308,9 @@ TEST_F(SelfUpdate, ALauncherOfAnyModeUpdatesItself) {
       EXPECT_EQ(unprivileged ? testing::run_without_privileges(update) : update(), "");
       EXPECT_TRUE(read_text(setup.launcher) == read_text(files_ / "true"));
       EXPECT_EQ(std::filesystem::status(setup.launcher).permissions(), permissions);
-      EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
-                                                               "vellomar-launcher.old.exe"}));
+      EXPECT_EQ(names_in(setup.bin),
+                (std::vector<std::string>{".vellomar-launcher-update.lock", "launcher.json",
+                                          "vellomar-launcher", "vellomar-launcher.old.exe"}));
       const std::filesystem::path backup = setup.bin / "vellomar-launcher.old.exe";
       EXPECT_TRUE(std::filesystem::exists(backup) && read_text(backup) == old_build);
     }

@@ -53,8 +53,9 @@ TEST(UpdateOnly, InstallsARuntimeArchiveMadeByZipIntoAFreshGameFolder) {
   EXPECT_EQ(run.out, "");
 
   // The archive's files, except the player's data and its own copy of the state file, and
-  // the state file; the player's own files as they were.
-  Files expected = {{".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
+  // the state file; the player's own files as they were; the update's lock file.
+  Files expected = {{".vellomar-runtime-update.lock", ""},
+                    {".vellomar-runtime.json", read_text(setup.game / ".vellomar-runtime.json")},
                     {"config.ini", "player's settings"},
                     {"Mods/a.txt", "player's mod"},
                     {"memcard/Profile.sav", "player's save"}};
@@ -216,11 +217,52 @@ TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) 
     EXPECT_EQ(lines.back().rfind(c.last_line_start, 0), 0u) << lines.back();
     if (c.updating) {
       EXPECT_EQ(lines[1], "[vellomar] Updating game runtime 1.0.0 -> 2.0.0...");
+      // The update's lock file stays.
+      before.insert(before.begin(), {".vellomar-runtime-update.lock", ""});
     } else {
       EXPECT_EQ(lines.size(), 2u) << run.err;
     }
     EXPECT_EQ(files_under(setup.game), before);
   }
+}
+
+// The game folder on a file system too small for the runtime: the failed download gives back
+// all the space it took, so the game, started next, can still write its saves.
+TEST(UpdateOnly, ADownloadThatFillsTheDiskGivesItsSpaceBack) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a small file system of its own needs a Linux mount";
+#else
+  testing::TempDir served;
+  write_text(served / "runtime.zip", testing::random_bytes(12, 12 * 1024 * 1024));
+  TestServer files(ServedRoutes{{.path = "/runtime.zip", .body_file = served / "runtime.zip"}});
+  TestServer server(ServedRoutes{{.path = "/latest.json",
+                                  .body = release_manifest({"2.0.0", files.url("/runtime.zip"),
+                                                            sha256sum(served / "runtime.zip")})}});
+  LauncherSetup setup(server.url("/latest.json"));
+
+  // 8 MiB of memory as the game folder, taken down again whatever the checks find.
+  ProgramRun mounted = testing::run_program(
+      "/usr/bin/mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", setup.game.string()});
+  if (mounted.exit_code != 0)
+    GTEST_SKIP() << "cannot mount a small file system here: " << mounted.err;
+  struct Unmount {
+    std::filesystem::path at;
+    ~Unmount() { testing::run_program("/usr/bin/umount", {at.string()}); }
+  } unmount{setup.game};
+  write_text(setup.game / "Burnout_PC.exe", "previous release");
+  const uintmax_t free_before = std::filesystem::space(setup.game).available;
+
+  ProgramRun run = setup.run({"--update-only"});
+  EXPECT_EQ(run.exit_code, 1);
+  std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "[vellomar] Update failed: Write error: No space left on device (os error 28)");
+  EXPECT_EQ(std::filesystem::space(setup.game).available, free_before);
+  // The update's lock file is empty: it takes no space.
+  EXPECT_EQ(testing::names_in(setup.game),
+            (std::vector<std::string>{".vellomar-runtime-update.lock", "Burnout_PC.exe"}));
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "updater/launcher_artifact.h"
@@ -40,6 +41,18 @@ std::string random_bytes(uint32_t seed, size_t size) {
   for (char& byte : bytes)
     byte = static_cast<char>(generator() & 0xFF);
   return bytes;
+}
+
+std::map<std::string, std::string> release_files(int release, int data_files) {
+  std::map<std::string, std::string> files;
+  files["Burnout_PC.exe"] = "executable of release " + std::to_string(release) + "\n";
+  for (int i = 0; i < data_files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data/file_%03d.bin", i);
+    files[name] = release == 1 ? "release 1 of " + std::string(name)
+                               : random_bytes(static_cast<uint32_t>(i), 4096);
+  }
+  return files;
 }
 
 bool zip_release(const std::map<std::string, std::string>& files, const std::filesystem::path& tree,

@@ -40,6 +40,12 @@ std::vector<std::pair<std::string, std::string>> files_under(const std::filesyst
 // Bytes that do not compress, the same for the same seed.
 std::string random_bytes(uint32_t seed, size_t size);
 
+// The game files of a runtime release (relative path -> contents): the executable and
+// `data_files` data files of 4 KiB each, short texts in release 1 and bytes that do not
+// compress in later ones, so that a later release's archive takes a while to download and its
+// extraction sends a progress line for each file.
+std::map<std::string, std::string> release_files(int release, int data_files);
+
 // Writes `files` (relative path -> contents) under `tree` and packs that folder into `archive`
 // with the zip command, as a release is built; whether the zip command succeeded (a failure is
 // also reported to the running test).

@@ -47,10 +47,17 @@ JsonValue route_json(const ServedRoute& route) {
   if (route.content_length) add("content_length", JsonValue::make_string(*route.content_length));
   if (route.chunk_size > 0) add("chunk_size", JsonValue::make_unsigned(route.chunk_size));
   if (route.delay > 0) add("delay", number(route.delay));
+  if (route.delay_after > 0) add("delay_after", JsonValue::make_unsigned(route.delay_after));
   if (route.stall_headers > 0) add("stall_headers", number(route.stall_headers));
   if (route.stall_after) add("stall_after", JsonValue::make_unsigned(*route.stall_after));
   if (route.drop_after) add("drop_after", JsonValue::make_unsigned(*route.drop_after));
+  if (route.hold_after) add("hold_after", JsonValue::make_unsigned(*route.hold_after));
   if (route.raw_head) add("raw_head", JsonValue::make_string(*route.raw_head));
+  if (route.repeat) {
+    add("repeat", JsonValue::make_string(*route.repeat));
+    add("repeat_every", number(route.repeat_every));
+    add("repeat_for", number(route.repeat_for));
+  }
   if (!route.endless_tail.empty()) add("endless_tail", JsonValue::make_string(route.endless_tail));
   return object;
 }
@@ -74,6 +81,7 @@ TestServer::TestServer(std::vector<ServedRoute> routes, std::optional<TlsFiles> 
     route_map.members.emplace_back(route.path, route_json(route));
   config.members.emplace_back("routes", std::move(route_map));
   config.members.emplace_back("log", JsonValue::make_string(host_path(dir_ / "requests.log")));
+  config.members.emplace_back("release_file", JsonValue::make_string(host_path(dir_ / "released")));
   if (tls) {
     JsonValue files = JsonValue::make_object();
     files.members.emplace_back("cert", JsonValue::make_string(host_path(tls->certificate)));
@@ -158,6 +166,10 @@ std::optional<std::string> TestServer::Request::header(std::string_view name) co
     }
   }
   return std::nullopt;
+}
+
+void TestServer::release_held() const {
+  write_text(dir_ / "released", "");
 }
 
 std::vector<TestServer::Request> TestServer::requests() const {

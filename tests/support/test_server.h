@@ -25,11 +25,16 @@ struct ServedRoute {
   std::string framing = "length";             // "length", "chunked" or "close"
   std::optional<std::string> content_length;  // sent as written
   size_t chunk_size = 0;
-  double delay = 0;  // seconds between two writes
+  double delay = 0;        // seconds between two writes
+  size_t delay_after = 0;  // bytes sent before the first delay
   double stall_headers = 0;
   std::optional<size_t> stall_after;
+  std::optional<size_t> hold_after;  // until release_held()
   std::optional<size_t> drop_after;
   std::optional<std::string> raw_head;
+  std::optional<std::string> repeat;  // after raw_head, every repeat_every seconds
+  double repeat_every = 1;
+  double repeat_for = 300;
   std::string endless_tail;
 };
 
@@ -50,6 +55,9 @@ class TestServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port><path>" (https with TLS).
   std::string url(std::string_view path) const;
+
+  // Ends the wait of every route with `hold_after`, now and for later requests.
+  void release_held() const;
 
   // The requests received so far, each as its path and headers.
   struct Request {

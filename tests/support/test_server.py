@@ -19,15 +19,22 @@ ROUTE members, all optional:
   "content_length"  a Content-Length header sent as written, whatever the body
   "chunk_size"      bytes per write (and per chunk when chunked); default: all at once
   "delay"           seconds to wait between two writes
+  "delay_after"     bytes sent at once before the first such wait
   "stall_headers"   seconds to wait before sending anything
   "stall_after"     bytes after which the server goes silent (for "stall_seconds", 60)
+  "hold_after"      bytes after which the server waits until the file named by the config's
+                    "release_file" exists (at most 60 s), then sends the rest
   "drop_after"      bytes after which the connection is cut without a proper end
   "raw_head"        text sent as it is instead of the status line and headers, after which
                     the connection closes (for responses cut off inside their headers)
+  "repeat"          with "raw_head": text sent after it again every "repeat_every" seconds
+                    (an interim "102 Processing" answer, one more header line) until the
+                    client hangs up, for "repeat_for" seconds at most (300)
   "endless_tail"    text sent again and again after the body until the client hangs up
 """
 
 import json
+import os
 import ssl
 import sys
 import threading
@@ -38,6 +45,12 @@ config = json.load(open(sys.argv[1]))
 routes = config.get("routes", {})
 log_path = config.get("log")
 log_lock = threading.Lock()
+
+
+def wait_for_release():
+    deadline = time.monotonic() + 60
+    while not os.path.exists(config.get("release_file", "")) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -66,6 +79,9 @@ class Handler(BaseHTTPRequestHandler):
         if "raw_head" in route:
             self.wfile.write(route["raw_head"].encode())
             self.wfile.flush()
+            if "repeat" in route:
+                self.repeat(route["repeat"].encode(), route.get("repeat_every", 1),
+                            route.get("repeat_for", 300))
             return
 
         self.send_response(route.get("status", 200))
@@ -88,16 +104,22 @@ class Handler(BaseHTTPRequestHandler):
         if "drop_after" in route:
             limit, cut = route["drop_after"], "drop"
         step = route.get("chunk_size") or max(limit, 1)
+        hold = route.get("hold_after")
         sent = 0
         while sent < limit:
-            piece = body[sent:min(sent + step, limit)]
+            end = min(sent + step, limit)
+            if hold is not None and sent < hold < end:
+                end = hold
+            piece = body[sent:end]
             if framing == "chunked":
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             else:
                 self.wfile.write(piece)
             self.wfile.flush()
             sent += len(piece)
-            if route.get("delay") and sent < limit:
+            if sent == hold:
+                wait_for_release()
+            if route.get("delay") and route.get("delay_after", 0) <= sent < limit:
                 time.sleep(route["delay"])
         if cut == "stall":
             time.sleep(route.get("stall_seconds", 60))
@@ -116,6 +138,17 @@ class Handler(BaseHTTPRequestHandler):
         if framing == "chunked":
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
+
+
+    def repeat(self, text, every, lasting):
+        ends = time.monotonic() + lasting
+        try:
+            while time.monotonic() < ends:
+                self.wfile.write(text)
+                self.wfile.flush()
+                time.sleep(every)
+        except OSError:
+            return  # the client hung up
 
 
 class Server(ThreadingHTTPServer):

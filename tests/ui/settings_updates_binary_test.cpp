@@ -92,6 +92,18 @@ struct SettingsAndUpdatesOnScreen {
   uint32_t at(const Screenshot& shot, int x, int y) const {
     return shot.pixel(window.x + x, window.y + y);
   }
+
+  // True when a row of the window shows the notes' colour across much of its width: a long
+  // run of '=' that no other line of the notes comes near.
+  bool long_notes_line_shown(const Screenshot& shot) const {
+    for (int y = header; y < window.height - 40; ++y) {
+      int lit = 0;
+      for (int x = 24; x < window.width - 24; ++x)
+        lit += near_colour(at(shot, x, y), 0xbec8dc, 90);
+      if (lit > 250) return true;
+    }
+    return false;
+  }
   Screenshot wait_until(const std::function<bool(const Screenshot&)>& done) {
     auto deadline = std::chrono::steady_clock::now() + 30s;
     Screenshot shot = display.screenshot();
@@ -317,16 +329,7 @@ TEST(SettingsAndUpdatesOnScreen,
   SettingsAndUpdatesOnScreen screen(notes);
   screen.window = testing::resize_launcher_window(screen.display, 840, 560);
   testing::focus_launcher_window(screen.display);
-  // The last line: a row of the window with the notes' colour across much of it.
-  auto last_line_shown = [&](const Screenshot& shot) {
-    for (int y = screen.header; y < screen.window.height - 40; ++y) {
-      int lit = 0;
-      for (int x = 24; x < screen.window.width - 24; ++x)
-        lit += near_colour(screen.at(shot, x, y), 0xbec8dc, 90);
-      if (lit > 250) return true;
-    }
-    return false;
-  };
+  auto last_line_shown = [&](const Screenshot& shot) { return screen.long_notes_line_shown(shot); };
 
   // Q goes to UPDATES (on Check Now), Up to the notes; nothing but their first lines shows.
   testing::press_keys(screen.display, {"q"});
@@ -363,15 +366,8 @@ TEST(SettingsAndUpdatesOnScreen, NewNotesOpenAtTheirFirstLine) {
   };
   SettingsAndUpdatesOnScreen screen(notes("Old"));
   testing::focus_launcher_window(screen.display);
-  // The first line: a row of the window with the notes' colour across much of it.
   auto first_line_shown = [&](const Screenshot& shot) {
-    for (int y = screen.header; y < screen.window.height - 40; ++y) {
-      int lit = 0;
-      for (int x = 24; x < screen.window.width - 24; ++x)
-        lit += near_colour(screen.at(shot, x, y), 0xbec8dc, 90);
-      if (lit > 250) return true;
-    }
-    return false;
+    return screen.long_notes_line_shown(shot);
   };
 
   // Q goes to UPDATES (on Check Now), where the notes show from their first line.

@@ -210,8 +210,9 @@ TEST(LauncherWindow, AnArmedLauncherUpdateSwapsClosesAndStartsTheNewBuildOnce) {
     ASSERT_TRUE(status) << "the window did not close";
     EXPECT_EQ(*status, c.exit_status);
     EXPECT_TRUE(read_text(setup.launcher) == new_build(c.interpreter)) << "not the new build";
-    EXPECT_EQ(names_in(setup.bin), (std::vector<std::string>{"launcher.json", "vellomar-launcher",
-                                                             "vellomar-launcher.old.exe"}));
+    EXPECT_EQ(names_in(setup.bin),
+              (std::vector<std::string>{".vellomar-launcher-update.lock", "launcher.json",
+                                        "vellomar-launcher", "vellomar-launcher.old.exe"}));
     if (c.started) {
       auto deadline = std::chrono::steady_clock::now() + 10s;
       while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(record))

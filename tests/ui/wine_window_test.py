@@ -471,8 +471,9 @@ def scenario_runtime_update(run, options):
         state = json.load(open(state_path))
         check(state.get("version") == "2.0.0" and state.get("sha256") == digest,
               "runtime state %s" % state)
-    check(names_in(run.game) == sorted([".vellomar-runtime.json", "Burnout_PC.exe", "README",
-                                        "bin", "data"]),
+    # The update's lock file stays.
+    check(names_in(run.game) == sorted([".vellomar-runtime-update.lock", ".vellomar-runtime.json",
+                                        "Burnout_PC.exe", "README", "bin", "data"]),
           "game folder holds %s" % names_in(run.game))
     check(files.requests() == ["/runtime.zip"], "archive requests: %s" % files.requests())
     status = run.close_with_alt_f4()
@@ -516,8 +517,8 @@ def run_launcher_update(run, new_build, startable):
     # The window closes by itself once the new build is in place.
     status = run.wait_exit(60)
     check(status == (0 if startable else 1), "exit status after the launcher update: %s" % status)
-    check(names_in(run.bin) == ["launcher.json", "vellomar-launcher.exe",
-                                "vellomar-launcher.old.exe"],
+    check(names_in(run.bin) == [".vellomar-launcher-update.lock", "launcher.json",
+                                "vellomar-launcher.exe", "vellomar-launcher.old.exe"],
           "launcher folder holds %s" % names_in(run.bin))
     check(read_bytes(run.launcher) == new_build, "the new build is not in place")
     backup = os.path.join(run.bin, "vellomar-launcher.old.exe")

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/files.h"
 #include "support/child_process.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -171,10 +172,9 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
       text += " " + std::to_string(call.first);
     return text;
   });
-  // Reported are only the chunks that went into the file whole.
+  // Reported are only the chunks that went into the file whole; the partial file is gone.
   EXPECT_EQ(outcome, "Write error: File too large (os error 27) 65536 131072 196608");
-  EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
-  EXPECT_TRUE(read_text(game / "runtime.download.tmp") == body_.substr(0, 200'000));
+  EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{});
 #endif
 }
 
@@ -225,9 +225,17 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
   TestServer server(
       ServedRoutes{{.path = "/plus", .body = kib, .content_length = "+1024"},
                    {.path = "/overflow", .body = kib, .content_length = "18446744073709551616"},
-                   {.path = "/none", .body = kib, .framing = "close"}});
-  for (const auto& [path, total] :
-       {std::pair<std::string, uint64_t>{"/plus", 1024}, {"/overflow", 0}, {"/none", 0}}) {
+                   {.path = "/none", .body = kib, .framing = "close"},
+                   // Framed by its chunks: the length announces nothing.
+                   {.path = "/chunked-with-length",
+                    .body = kib,
+                    .framing = "chunked",
+                    .content_length = "1000",
+                    .chunk_size = 100}});
+  for (const auto& [path, total] : {std::pair<std::string, uint64_t>{"/plus", 1024},
+                                    {"/overflow", 0},
+                                    {"/none", 0},
+                                    {"/chunked-with-length", 0}}) {
     TempDir game;
     Chunks chunks;
     Result<void> downloaded =
@@ -307,7 +315,7 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
   }
 }
 
-TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFile) {
+TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndRemovesThePartialFile) {
   TestServer server(ServedRoutes{
       {.path = "/dropped", .body_file = files_ / "body.bin", .drop_after = 300'000},
       {.path = "/dropped-chunked",
@@ -340,10 +348,9 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndThePartialTemporaryFi
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
-    // What arrived before the break is in the temporary file, and nothing more.
-    std::string partial = read_text(game / "runtime.download.tmp");
-    EXPECT_EQ(partial.size(), c.kept) << c.path;
-    EXPECT_TRUE(partial == body_.substr(0, partial.size())) << c.path;
+    // What arrived before the break was reported, and the partial file is gone.
+    EXPECT_EQ(chunks.calls.empty() ? 0 : chunks.calls.back().first, c.kept) << c.path;
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{"runtime.zip"}) << c.path;
   }
 }
 
@@ -368,7 +375,62 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   Result<void> no_rename = closed(download_artifact(url, game / "taken", "", nullptr));
   ASSERT_FALSE(no_rename);
   EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
-  EXPECT_EQ(read_text(game / "taken.download.tmp"), "data");
+  EXPECT_FALSE(std::filesystem::exists(game / "taken.download.tmp"));
+}
+
+TEST_F(DownloadArtifact, ABodyBelowTheFloorFailsAndLeavesNothing) {
+  const std::string steady = body_.substr(0, 40'000);
+  write_text(files_ / "steady.bin", steady);
+  write_text(files_ / "trickle.bin", body_.substr(0, 6000));
+  TestServer server(ServedRoutes{
+      // 100 bytes every 0.2 s: 600 in every 1.2 s.
+      {.path = "/trickle", .body_file = files_ / "trickle.bin", .chunk_size = 100, .delay = 0.2},
+      {.path = "/processing",
+       .raw_head = "",
+       .repeat = "HTTP/1.1 102 Processing\r\n\r\n",
+       .repeat_every = 0.2,
+       .repeat_for = 10},
+      // 2,000 bytes every 0.2 s: slow, and for longer than the window, yet never below the floor.
+      {.path = "/steady", .body_file = files_ / "steady.bin", .chunk_size = 2000, .delay = 0.2}});
+  const std::string floor = "Timed Out: fewer than 1024 bytes in 1200 ms";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: downloaded
+  };
+  const Case cases[] = {
+      {"/trickle", "Read error: " + floor},
+      {"/processing", "Download failed (" + server.url("/processing") + "): " + floor},
+      {"/steady", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    write_text(game / "runtime.zip", "previous release");
+    Result<void> downloaded = closed(download_artifact(server.url(c.path), game / "runtime.zip", "",
+                                                       nullptr, {.floor_window = 1200ms}));
+    EXPECT_EQ(downloaded ? "" : downloaded.error(), c.error) << c.path;
+    EXPECT_TRUE(read_text(game / "runtime.zip") == (c.error.empty() ? steady : "previous release"))
+        << c.path;
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{"runtime.zip"}) << c.path;
+  }
+}
+
+// A read-only file left at the destination (the runtime's or the launcher's) blocks no later
+// download: it is replaced like one at the temporary name.
+TEST_F(DownloadArtifact, AReadOnlyLeftoverAtTheDestinationIsReplaced) {
+  TestServer server(ServedRoutes{{.path = "/body", .body_file = files_ / "body.bin"}});
+  for (const char* dest_name : {".vellomar-runtime-update.zip", ".vellomar-launcher.new"}) {
+    SCOPED_TRACE(dest_name);
+    TempDir game;
+    const std::filesystem::path dest = game / dest_name;
+    write_text(dest, "left by an earlier run");
+    ASSERT_TRUE(platform::set_read_only(dest, true));
+    ASSERT_TRUE(platform::is_read_only(dest));
+    Result<void> downloaded =
+        closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_EQ(sha256sum(dest), digest_);
+    EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{dest_name});
+  }
 }
 
 #if !defined(_WIN32)  // symbolic links without privileges

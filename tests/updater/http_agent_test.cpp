@@ -66,10 +66,11 @@ TEST(HttpAgent, SendsItsUserAgentAsksForNoCompressionAndIgnoresProxyVariables) {
                     testing::test_certificates().server);
   ScopedEnvironment proxies = dead_proxies();
 
-  Result<std::string> body = fetch(build_http_agent(), plain.url("/m"));
+  Result<std::string> body = fetch(build_http_agent(HttpUse::download), plain.url("/m"));
   ASSERT_TRUE(body) << body.error();
   EXPECT_EQ(*body, "hello");
-  Result<std::string> secure_body = fetch(build_http_agent(trusting_test_ca()), secure.url("/m"));
+  Result<std::string> secure_body =
+      fetch(build_http_agent(HttpUse::download, trusting_test_ca()), secure.url("/m"));
   ASSERT_TRUE(secure_body) << secure_body.error();
   EXPECT_EQ(*secure_body, "secure hello");
 
@@ -87,13 +88,15 @@ TEST(HttpAgent, FollowsFiveRedirectsButNotSix) {
   routes.push_back({.path = "/target", .body = "arrived"});
   TestServer server(routes);
 
-  Result<platform::HttpResponse> five = build_http_agent().get(server.url("/hop5"));
+  Result<platform::HttpResponse> five =
+      build_http_agent(HttpUse::download).get(server.url("/hop5"));
   ASSERT_TRUE(five) << five.error();
   EXPECT_EQ(five->status(), 200);
   EXPECT_EQ(five->url(), server.url("/target"));
-  EXPECT_EQ(fetch(build_http_agent(), server.url("/hop5")).value_or(""), "arrived");
+  EXPECT_EQ(fetch(build_http_agent(HttpUse::download), server.url("/hop5")).value_or(""),
+            "arrived");
 
-  Result<platform::HttpResponse> six = build_http_agent().get(server.url("/hop6"));
+  Result<platform::HttpResponse> six = build_http_agent(HttpUse::download).get(server.url("/hop6"));
   ASSERT_FALSE(six);
   EXPECT_EQ(six.error(), "Too Many Redirects: Maximum (5) redirects followed (redirected from " +
                              server.url("/hop6") + ")");
@@ -116,12 +119,14 @@ TEST(HttpAgent, StatusErrorsNameTheUrlThatAnswered) {
        server.url("/gone") + ": status code 404 (redirected from " + server.url("/moved") + ")"},
   };
   for (const Case& c : cases) {
-    Result<platform::HttpResponse> response = build_http_agent().get(server.url(c.path));
+    Result<platform::HttpResponse> response =
+        build_http_agent(HttpUse::download).get(server.url(c.path));
     ASSERT_FALSE(response) << c.path;
     EXPECT_EQ(response.error(), c.error);
   }
   // Below 400 is a response to read, even a redirect that names no target.
-  Result<platform::HttpResponse> kept = build_http_agent().get(server.url("/not-modified-looking"));
+  Result<platform::HttpResponse> kept =
+      build_http_agent(HttpUse::download).get(server.url("/not-modified-looking"));
   ASSERT_TRUE(kept) << kept.error();
   EXPECT_EQ(kept->status(), 302);
 }
@@ -130,7 +135,8 @@ TEST(HttpAgent, RefusesPlainHttpToOtherMachinesAlsoAfterARedirect) {
   TestServer server(testing::ServedRoutes{
       {.path = "/away", .status = 302, .location = "http://updates.example.invalid/x"},
       {.path = "/secure-away", .status = 302, .location = "https://127.0.0.1:1/x"}});
-  Result<platform::HttpResponse> refused = build_http_agent().get(server.url("/away"));
+  Result<platform::HttpResponse> refused =
+      build_http_agent(HttpUse::download).get(server.url("/away"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(
       refused.error(),
@@ -140,12 +146,13 @@ TEST(HttpAgent, RefusesPlainHttpToOtherMachinesAlsoAfterARedirect) {
   EXPECT_EQ(server.requests().size(), 1u);
 
   Result<platform::HttpResponse> direct =
-      build_http_agent().get("http://updates.example.invalid/m");
+      build_http_agent(HttpUse::download).get("http://updates.example.invalid/m");
   ASSERT_FALSE(direct);
   EXPECT_EQ(direct.error().rfind("Insecure Url: ", 0), 0u) << direct.error();
 
   // https anywhere is fine as far as the transport goes; here nothing listens.
-  Result<platform::HttpResponse> nobody = build_http_agent().get(server.url("/secure-away"));
+  Result<platform::HttpResponse> nobody =
+      build_http_agent(HttpUse::download).get(server.url("/secure-away"));
   ASSERT_FALSE(nobody);
   EXPECT_EQ(nobody.error().rfind("Connection Failed: ", 0), 0u) << nobody.error();
 }
@@ -158,7 +165,8 @@ TEST(HttpAgent, TrustsOnlyTheGivenRootCertificates) {
   TestServer self_signed(testing::ServedRoutes{{.path = "/m", .body = "ok"}},
                          certificates.self_signed);
 
-  Result<std::string> trusted = fetch(build_http_agent(trusting_test_ca()), good.url("/m"));
+  Result<std::string> trusted =
+      fetch(build_http_agent(HttpUse::download, trusting_test_ca()), good.url("/m"));
   ASSERT_TRUE(trusted) << trusted.error();
   EXPECT_EQ(*trusted, "ok");
 
@@ -178,7 +186,8 @@ TEST(HttpAgent, TrustsOnlyTheGivenRootCertificates) {
                             {"CURL_CA_BUNDLE", certificates.ca_pem.string()}});
   for (const Case& c : refused) {
     size_t requests_before = c.server.requests().size();
-    Result<std::string> body = fetch(build_http_agent(c.options), c.server.url("/m"));
+    Result<std::string> body =
+        fetch(build_http_agent(HttpUse::download, c.options), c.server.url("/m"));
     ASSERT_FALSE(body) << c.what;
     EXPECT_EQ(body.error().rfind("Tls Failed: ", 0), 0u) << c.what << ": " << body.error();
     // Refused in the handshake: no request was sent.
@@ -196,11 +205,13 @@ TEST(HttpAgent, GivesUpAfterTheReadTimeOutOfSilenceButNotOfSlowness) {
   const std::string timed_out = "Timed Out: no data received from the server for 500 ms";
 
   auto started = std::chrono::steady_clock::now();
-  Result<platform::HttpResponse> silent = build_http_agent(short_wait).get(server.url("/silent"));
+  Result<platform::HttpResponse> silent =
+      build_http_agent(HttpUse::download, short_wait).get(server.url("/silent"));
   ASSERT_FALSE(silent);
   EXPECT_EQ(silent.error(), timed_out);
 
-  Result<platform::HttpResponse> stalls = build_http_agent(short_wait).get(server.url("/stalls"));
+  Result<platform::HttpResponse> stalls =
+      build_http_agent(HttpUse::download, short_wait).get(server.url("/stalls"));
   ASSERT_TRUE(stalls) << stalls.error();
   char buffer[64];
   Result<size_t> first = stalls->read(buffer, sizeof buffer);
@@ -213,10 +224,30 @@ TEST(HttpAgent, GivesUpAfterTheReadTimeOutOfSilenceButNotOfSlowness) {
 
   // About a second in all, yet never half a second without a byte.
   auto slow_start = std::chrono::steady_clock::now();
-  Result<std::string> slow = fetch(build_http_agent(short_wait), server.url("/slow"));
+  Result<std::string> slow =
+      fetch(build_http_agent(HttpUse::download, short_wait), server.url("/slow"));
   ASSERT_TRUE(slow) << slow.error();
   EXPECT_EQ(*slow, "0123456789");
   EXPECT_GT(std::chrono::steady_clock::now() - slow_start, 800ms);
+}
+
+// The limits the program itself uses; the tests above and elsewhere shorten them through the
+// test options.
+TEST(HttpAgent, AChecksLimitIsAMinuteAndADownloadsFloor1024BytesIn30Seconds) {
+  platform::HttpClientSettings check = build_http_agent(HttpUse::update_check).settings();
+  platform::HttpClientSettings download = build_http_agent(HttpUse::download).settings();
+  for (const platform::HttpClientSettings* settings : {&check, &download}) {
+    EXPECT_EQ(settings->user_agent, "VellomarLauncher/1.0.0");
+    EXPECT_EQ(settings->connect_timeout, 6s);
+    EXPECT_EQ(settings->read_timeout, 30s);
+    EXPECT_EQ(settings->max_redirects, 5);
+  }
+  EXPECT_EQ(check.overall_timeout, std::optional<std::chrono::milliseconds>(60s));
+  EXPECT_FALSE(check.floor);
+  EXPECT_EQ(download.overall_timeout, std::nullopt);
+  ASSERT_TRUE(download.floor);
+  EXPECT_EQ(download.floor->bytes, 1024u);
+  EXPECT_EQ(download.floor->window, 30s);
 }
 
 }  // namespace

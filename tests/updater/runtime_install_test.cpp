@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
+#include "platform/update_lock.h"
 #include "platform/utf8_path.h"
 #include "support/durable_step_log.h"
 #include "support/name_swap.h"
@@ -201,8 +204,10 @@ TEST_F(InstallRuntimeUpdate, FlushesEachFileBeforeItsRenameAndEverythingBeforeTh
                                 << " was renamed before its bytes were flushed";
   }
   int archive_files = 0;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(game.path()))
-    archive_files += item.is_regular_file() && item.path() != record;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(game.path())) {
+    archive_files += item.is_regular_file() && item.path() != record &&
+                     item.path() != game / ".vellomar-runtime-update.lock";
+  }
   EXPECT_EQ(game_files, archive_files);
   EXPECT_GT(game_files, 0);
 }
@@ -213,10 +218,9 @@ TEST_F(InstallRuntimeUpdate, AnEmptyArchiveStillInstallsAndRecordsTheRelease) {
   Result<void> installed =
       install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""), game.path(), sink);
   ASSERT_TRUE(installed) << installed.error();
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(game.path()))
-    names.push_back(item.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{".vellomar-runtime.json"});
+  // The update's lock file stays.
+  EXPECT_EQ(testing::names_in(game.path()),
+            (std::vector<std::string>{".vellomar-runtime-update.lock", ".vellomar-runtime.json"}));
   Result<InstalledRuntimeState> state =
       InstalledRuntimeState::deserialize(read_text(game / ".vellomar-runtime.json"));
   ASSERT_TRUE(state);
@@ -367,6 +371,59 @@ TEST_F(InstallRuntimeUpdate, AFileAnotherProgramPutAtANameItWroteIsNeverInstalle
       EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
 #endif
     }
+  }
+}
+
+// One update of a folder at a time: another update's lock ends this one before anything is
+// reported or fetched, and the folder stays as it was; so does a lock file that cannot be made.
+TEST_F(InstallRuntimeUpdate, AnotherUpdatesLockEndsItAtOnceChangingNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::optional<platform::UpdateLock>(const std::filesystem::path& game)> arrange;
+    std::function<std::string(const std::filesystem::path& game)> error;
+  };
+  const Case cases[] = {
+      {"another update holds the lock",
+       [](const std::filesystem::path& game) {
+         Result<std::optional<platform::UpdateLock>> held =
+             platform::UpdateLock::try_take(game / ".vellomar-runtime-update.lock");
+         EXPECT_TRUE(held && held->has_value());
+         return held ? std::move(*held) : std::nullopt;
+       },
+       [](const std::filesystem::path& game) {
+         return "Another update of " + game.string() + " is running";
+       }},
+      {"a folder stands at the lock's name",
+       [](const std::filesystem::path& game) {
+         std::filesystem::create_directory(game / ".vellomar-runtime-update.lock");
+         return std::optional<platform::UpdateLock>();
+       },
+       [](const std::filesystem::path& game) {
+         return "Cannot create " + (game / ".vellomar-runtime-update.lock").string() + ": " +
+                testing::is_a_directory_text();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    const std::filesystem::path game = root / "Burnout Paradise";
+    write_text(game / ".vellomar-runtime.json", kPreviousState);
+    write_text(game / ".vellomar-runtime-update.download.tmp", "another update's download");
+    std::optional<platform::UpdateLock> other = c.arrange(game);
+    const std::vector<std::string> names_before = testing::names_in(game);
+    const size_t requests_before = server().requests().size();
+
+    RecordingSink sink;
+    Result<void> installed =
+        install_runtime_update(runtime_artifact(server().url("/runtime_zip.zip"), ""), game, sink);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), c.error(game));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(server().requests().size(), requests_before);
+    EXPECT_EQ(testing::names_in(game), names_before);
+    EXPECT_EQ(read_text(game / ".vellomar-runtime.json"), kPreviousState);
+    EXPECT_EQ(read_text(game / ".vellomar-runtime-update.download.tmp"),
+              "another update's download");
   }
 }
 

@@ -161,16 +161,31 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
        .body = R"({"schema": 1, "changelog": ")",
        .framing = "close",
        .endless_tail = "changes "},
+      // Kept alive for ever, each piece well within the read time-out: interim answers, header
+      // lines after the status line, or the body a byte at a time.
+      {.path = "/processing",
+       .raw_head = "",
+       .repeat = "HTTP/1.1 102 Processing\r\n\r\n",
+       .repeat_every = 0.2,
+       .repeat_for = 10},
+      {.path = "/endless-headers",
+       .raw_head = "HTTP/1.1 200 OK\r\n",
+       .repeat = "X-Wait: 1\r\n",
+       .repeat_every = 0.2,
+       .repeat_for = 10},
+      {.path = "/trickle", .body = good, .chunk_size = 1, .delay = 0.2},
   });
   TempDir game;
   struct Case {
     std::string url;
     std::string error_start;
+    std::chrono::milliseconds overall = 60s;
   };
   const std::string bad_json = "Invalid update manifest JSON: Failed to read JSON: ";
-  const std::string too_large =
-      "Invalid update manifest JSON: the body is larger than 1048576 bytes, more than any "
-      "release manifest";
+  const std::string too_large = bad_json +
+                                "the body is larger than 1048576 bytes, more than any release "
+                                "manifest";
+  const std::string no_answer = "Timed Out: no complete answer from the server within 1500 ms";
   const Case cases[] = {
       {server.url("/missing"),
        "Failed to reach update server: " + server.url("/missing") + ": status code 404"},
@@ -192,12 +207,18 @@ TEST(CheckForUpdates, ReportsUnreachableServersAndBadManifests) {
       {server.url("/endless-space"), too_large},
       {server.url("/space-inside"), too_large},
       {server.url("/endless-changelog"), too_large},
+      // The overall limit: without a final status line there is no answer; after one, the
+      // answer is no manifest.
+      {server.url("/processing"), "Failed to reach update server: " + no_answer, 1500ms},
+      {server.url("/endless-headers"), "Invalid update manifest JSON: " + no_answer, 1500ms},
+      {server.url("/trickle"), "Invalid update manifest JSON: " + no_answer, 1500ms},
       {"http://127.0.0.1:1/m", "Failed to reach update server: Connection Failed: "},
       {"http://updates.example.invalid/m", "Failed to reach update server: Insecure Url: "},
       {"not a url", "Failed to reach update server: Bad Url: "},
   };
   for (const Case& c : cases) {
-    Result<UpdateCheck> check = check_for_updates(c.url, game.path(), {.read_timeout = 500ms});
+    Result<UpdateCheck> check = check_for_updates(
+        c.url, game.path(), {.read_timeout = 500ms, .overall_timeout = c.overall});
     ASSERT_FALSE(check) << c.url;
     EXPECT_EQ(check.error().rfind(c.error_start, 0), 0u) << c.url << ": " << check.error();
   }
