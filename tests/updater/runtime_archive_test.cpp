@@ -13,6 +13,7 @@
 
 #include "platform/file_status.h"
 #include "platform/files.h"
+#include "platform/target_platform.h"
 #include "platform/utf8_path.h"
 #include "support/durable_step_log.h"
 #include "support/name_swap.h"
@@ -668,6 +669,41 @@ TEST(ExtractRuntimeArchive, AFileNamedLikeAnotherEntrysStagingFileIsKeptInEither
       EXPECT_EQ(tree["game/bin/game.dll"].size(), 200u * 1024);
       EXPECT_EQ(tree.size(), 5u);  // the two folders and the three files, no staging file
       expect_fractions(install.fractions(), {0.78f, 0.78f + 0.2f / 3, 0.78f + 0.4f / 3, 0.98f});
+    }
+  }
+}
+
+TEST(ExtractRuntimeArchive, NamesOneFileOnWindowsBeyondAsciiLandInArchiveOrder) {
+  // bin/Ä.dll then bin/ä.dll, Ü/f.dll then ü/f.dll, É.txt then é.txt, Σ.dat then σ.dat, the
+  // first of each pair 1 MiB: Windows' names fold these letters, so each pair is one file
+  // there, holding the second's bytes; elsewhere each name is a file of its own.
+  const std::pair<const char*, const char*> pairs[] = {{"bin/\xC3\x84.dll", "bin/\xC3\xA4.dll"},
+                                                       {"\xC3\x9C/f.dll", "\xC3\xBC/f.dll"},
+                                                       {"\xC3\x89.txt", "\xC3\xA9.txt"},
+                                                       {"\xCE\xA3.dat", "\xCF\x83.dat"}};
+  const bool one_file = platform::kTargetPlatform == platform::TargetPlatform::Windows;
+  for (unsigned workers : {1u, 8u}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, round " + std::to_string(round));
+      Installation install("case_beyond_ascii.zip");
+      Result<void> result = install.extract(workers);
+      ASSERT_TRUE(result) << result.error();
+      for (const auto& [first, second] : pairs) {
+        const std::string last = std::string("last: ") + second + "\n";
+        EXPECT_EQ(read_text(install.game / platform::path_from_utf8(second)), last);
+        const std::string first_bytes = read_text(install.game / platform::path_from_utf8(first));
+        if (one_file) {
+          EXPECT_EQ(first_bytes, last) << first;
+        } else {
+          EXPECT_EQ(first_bytes.size(), 1024u * 1024) << first;
+        }
+      }
+      // Nothing else: no staging file left behind.
+      size_t items = 0;
+      for (auto it = std::filesystem::recursive_directory_iterator(install.game);
+           it != std::filesystem::recursive_directory_iterator(); ++it)
+        ++items;
+      EXPECT_EQ(items, one_file ? 6u : 11u);
     }
   }
 }
