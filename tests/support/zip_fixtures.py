@@ -462,6 +462,12 @@ def build_name_archives(out):
     # bytes between two ordinary files.
     write_zipfile(os.path.join(out, "very_deep.zip"), [
         ("d/" * 1500 + "f.txt", b"1,500 folders deep\n", zipfile.ZIP_DEFLATED)])
+    # A name of 65,530 bytes, every folder in it named like a staging file, between two
+    # ordinary files: its path passes the limit.
+    write_zipfile(os.path.join(out, "staging_folders_too_long.zip"), [
+        ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED),
+        ("a.new.tmp/" * 6552 + "f.txt", b"too long\n", zipfile.ZIP_DEFLATED),
+        ("after.txt", b"after\n", zipfile.ZIP_DEFLATED)])
     write_zipfile(os.path.join(out, "too_long.zip"), [
         ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED),
         ("d/" * 2100 + "f.txt", b"too deep\n", zipfile.ZIP_DEFLATED),
