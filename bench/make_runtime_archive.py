@@ -13,8 +13,19 @@ With --deep-folders N it builds an archive of 100 small files, each N folders de
 (tK/d/d/.../d/f.bin, no folder entries), where the cost is in the length of the names. Python's
 zipfile writes it straight from the names (no tree, so --tree is not needed).
 
+With --colliding N it builds an archive whose files meet the extraction's staging names:
+bin/s.new.tmp, bin/s.1.new.tmp ... bin/s.N.new.tmp, then N files bin/s.e1 ... bin/s.eN, each
+of which would be written as bin/s.new.tmp first, so each needs the first number that no
+entry takes.
+
+With --staging-folders SHAPE it builds an archive whose folders are named like staging files:
+"300" gives 300 files about 4,000 bytes deep in folders named b.new.tmp (tK/b.new.tmp/...
+/f.bin), "long1" one name and "long10" ten of 65,530 bytes of a.new.tmp folders, which pass
+the path limit (the update fails, naming the first of them, after a first ordinary file).
+
 Usage: make_runtime_archive.py (--size-mib N | --tiny-files N) --tree DIR --out FILE [--seed S]
-       make_runtime_archive.py --deep-folders N --out FILE
+       make_runtime_archive.py (--deep-folders N | --colliding N | --staging-folders SHAPE)
+                               --out FILE
 """
 
 import argparse
@@ -121,15 +132,43 @@ def build_tiny_tree(tree, count, seed):
 DEEP_FILES = 100
 
 
-def build_deep_archive(out, depth):
+def write_named_archive(out, entries):
+    """entries: (name, bytes) pairs, written by Python's zipfile in that order."""
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
-        for index in range(DEEP_FILES):
-            name = "t%d/" % index + "d/" * (depth - 1) + "f.bin"
+        for name, data in entries:
             info = zipfile.ZipInfo(name, (2024, 5, 6, 7, 8, 10))
             info.compress_type = zipfile.ZIP_DEFLATED
             info.external_attr = 0o644 << 16
-            archive.writestr(info, b"file %d at depth %d\n" % (index, depth))
-    return DEEP_FILES
+            archive.writestr(info, data)
+    return len(entries)
+
+
+def build_deep_archive(out, depth):
+    return write_named_archive(out, [
+        ("t%d/" % index + "d/" * (depth - 1) + "f.bin", b"file %d at depth %d\n" % (index, depth))
+        for index in range(DEEP_FILES)])
+
+
+def build_colliding_archive(out, count):
+    names = ["bin/s.new.tmp"] + ["bin/s.%d.new.tmp" % number for number in range(1, count + 1)]
+    names += ["bin/s.e%d" % number for number in range(1, count + 1)]
+    return write_named_archive(out, [(name, b"content of %s\n" % name.encode()) for name in names])
+
+
+STAGING_FOLDER_SHAPES = ["300", "long1", "long10"]
+
+
+def build_staging_folders_archive(out, shape):
+    if shape == "300":
+        entries = [("t%d/" % index + "b.new.tmp/" * 398 + "f.bin", b"file %d\n" % index)
+                   for index in range(300)]
+    else:
+        entries = [("first.txt", b"an ordinary file\n")]
+        for index in range(int(shape[len("long"):])):
+            top = "c%d/" % index
+            parts = (65530 - len(top) - len("f.txt")) // len("a.new.tmp/")
+            entries.append((top + "a.new.tmp/" * parts + "f.txt", b"too long\n"))
+    return write_named_archive(out, entries)
 
 
 def main():
@@ -138,6 +177,8 @@ def main():
     kind.add_argument("--size-mib", type=int)
     kind.add_argument("--tiny-files", type=int)
     kind.add_argument("--deep-folders", type=int)
+    kind.add_argument("--colliding", type=int)
+    kind.add_argument("--staging-folders", choices=STAGING_FOLDER_SHAPES)
     parser.add_argument("--tree")
     parser.add_argument("--out", required=True)
     parser.add_argument("--seed", type=int, default=2024)
@@ -146,8 +187,13 @@ def main():
     if os.path.exists(out):
         os.remove(out)
 
-    if args.deep_folders:
-        count = build_deep_archive(out, args.deep_folders)
+    if args.deep_folders or args.colliding or args.staging_folders:
+        if args.deep_folders:
+            count = build_deep_archive(out, args.deep_folders)
+        elif args.colliding:
+            count = build_colliding_archive(out, args.colliding)
+        else:
+            count = build_staging_folders_archive(out, args.staging_folders)
         print("%s: %d files, %.1f MiB" % (out, count, os.path.getsize(out) / MIB))
         return
     if not args.tree:

@@ -18,7 +18,11 @@
 # memory of both. With --deep-folders N it measures an archive of 100 small files, each N
 # folders deep (the cost is in the names' length), the launcher with its default workers
 # against the same launcher with one and with sixteen (sides "launcher-1" and "launcher-16"),
-# with the peak memory of each.
+# with the peak memory of each. With --colliding N (an archive whose N files all meet the
+# staging names of N + 1 other entries) and --staging-folders SHAPE (folders named like staging
+# files; see make_runtime_archive.py for the shapes) it compares the same three sides, with the
+# CPU time and peak memory of each; the shapes "long1" and "long10" pass the path limit, and
+# there the failure naming the entry is what every side must end with.
 #
 # Each round runs the four sides one after the other, in an order that rotates from round to
 # round, and gives one ratio per peer (launcher time divided by the peer's time in the same
@@ -38,6 +42,8 @@
 #   --jobs N             processes of the parallel bsdtar peer (default: nproc)
 #   --tiny-files N       the tiny-files comparison above instead of the sized archives
 #   --deep-folders N     the deep-folders comparison above instead of the sized archives
+#   --colliding N        the colliding staging names above instead of the sized archives
+#   --staging-folders S  folders named like staging files (300, long1, long10), likewise
 #
 # It needs python3, zip, curl, sha256sum, openssl, unzip, bsdtar (libarchive-tools) and GNU
 # time (/usr/bin/time); scripts/setup.sh installs them. It is not part of the test suite.
@@ -51,6 +57,9 @@ work=""
 jobs="$(nproc)"
 tiny=""
 deep=""
+colliding=""
+staging_folders=""
+expected_failure=""  # text the launcher's error must hold, for archives it must refuse
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -61,6 +70,8 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift 2 ;;
     --tiny-files) tiny="$2"; shift 2 ;;
     --deep-folders) deep="$2"; shift 2 ;;
+    --colliding) colliding="$2"; shift 2 ;;
+    --staging-folders) staging_folders="$2"; shift 2 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -79,6 +90,16 @@ if [ -n "$tiny" ]; then
 elif [ -n "$deep" ]; then
   archives=("deep$deep")
   peers=(launcher-1 launcher-16)
+elif [ -n "$colliding" ]; then
+  archives=("colliding$colliding")
+  peers=(launcher-1 launcher-16)
+elif [ -n "$staging_folders" ]; then
+  archives=("folders-$staging_folders")
+  peers=(launcher-1 launcher-16)
+  # The long names pass the path limit: every side must fail on the first of them.
+  case "$staging_folders" in
+    long*) expected_failure="in the game folder is longer than the system allows" ;;
+  esac
 else
   read -r -a archives <<<"$sizes"
   peers=(unzip bsdtar "bsdtar-$jobs")
@@ -94,6 +115,10 @@ if [ -n "$tiny" ]; then
   build_tiny_archive "$tiny"
 elif [ -n "$deep" ]; then
   build_deep_archive "$deep"
+elif [ -n "$colliding" ]; then
+  build_named_archive "colliding$colliding" --colliding "$colliding"
+elif [ -n "$staging_folders" ]; then
+  build_named_archive "folders-$staging_folders" --staging-folders "$staging_folders"
 else
   build_archives
 fi
@@ -155,11 +180,11 @@ for size in "${archives[@]}"; do
         "$work/side/$side/game" ;;
     esac
   done
-  size_rounds="${rounds:-$([ "${size//[!0-9]/}" -le 256 ] || [ -n "$tiny$deep" ] && echo 5 || echo 3)}"
+  size_rounds="${rounds:-$([ "${size//[!0-9]/}" -le 256 ] || [ -n "$tiny$deep$colliding$staging_folders" ] && echo 5 || echo 3)}"
   load_before="$(load_average)"
   echo "== $mib MiB, $files files, $size_rounds rounds; load average before: $load_before" >&2
 
-  declare -A times=() ratios=() peaks=()
+  declare -A times=() ratios=() peaks=() cpus=()
   for round in $(seq 1 "$size_rounds"); do
     # Rotate the order so that no side always meets the same cache and writeback state.
     order=()
@@ -169,9 +194,14 @@ for size in "${archives[@]}"; do
       run_side "$side" "$size" "$sha" "$work/$side.time"
       times[$side]="$(wall_seconds "$work/$side.time")"
       line+="  $side $(printf '%.2f' "${times[$side]}") s"
-      case "$side" in launcher*) peaks[$side]+="$(peak_kib "$work/$side.time") " ;; esac
+      case "$side" in
+        launcher*)
+          peaks[$side]+="$(peak_kib "$work/$side.time") "
+          cpus[$side]+="$(cpu_seconds "$work/$side.time") "
+          ;;
+      esac
     done
-    [ -f "$work/side/launcher/game/.vellomar-runtime.json" ] ||
+    [ -n "$expected_failure" ] || [ -f "$work/side/launcher/game/.vellomar-runtime.json" ] ||
       { echo "the launcher left no .vellomar-runtime.json" >&2; exit 1; }
     for peer in "${peers[@]}"; do
       if ! diff -rq -x .vellomar-runtime.json "$work/side/launcher/game" "$work/side/$peer/game" >&2; then
@@ -196,13 +226,17 @@ for size in "${archives[@]}"; do
       line+="$(printf '; launcher / %s per round: median %s, min %s, max %s' \
         "$side" "$r_median" "$r_min" "$r_max")"
     fi
+    if [ -n "${cpus[$side]:-}" ] && [ -n "$colliding$staging_folders" ]; then
+      read -r c_median c_min c_max <<<"$(printf '%s\n' ${cpus[$side]} | spread)"
+      line+="$(printf '; CPU median %s s (min %s, max %s)' "$c_median" "$c_min" "$c_max")"
+    fi
     if [ -n "${peaks[$side]:-}" ]; then
       peak="$(printf '%s\n' ${peaks[$side]} | sort -g | tail -n 1)"
       line+="$(printf '; peak memory %.1f MiB' "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")"
     fi
     summary+=("$line")
   done
-  unset times ratios peaks
+  unset times ratios peaks cpus
 done
 
 echo

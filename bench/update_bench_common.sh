@@ -48,6 +48,17 @@ build_tiny_archive() {  # N
   fi
 }
 
+# Builds $work/www/runtime-<label>.zip with make_runtime_archive.py's options, unless it is
+# there.
+build_named_archive() {  # label option...
+  local label="$1" archive="$work/www/runtime-$1.zip"
+  shift
+  if [ ! -f "$archive" ]; then
+    echo "building the runtime archive $label..." >&2
+    python3 "$root/bench/make_runtime_archive.py" "$@" --out "$archive" >&2
+  fi
+}
+
 # Builds $work/www/runtime-deep<N>.zip, 100 files N folders deep, unless it is there.
 build_deep_archive() {  # N
   local archive="$work/www/runtime-deep$1.zip"
@@ -78,7 +89,8 @@ stop_loopback_server() {
   server_pid=""
 }
 
-# Sets archive, bytes, files, sha and mib for the archive of one size (or "tiny<N>", "deep<N>").
+# Sets archive, bytes, files, sha and mib for the archive of one size (or "tiny<N>", "deep<N>",
+# another label).
 archive_facts() {  # size
   archive="$work/www/runtime-$1.zip"
   bytes="$(stat -c %s "$archive")"
@@ -136,13 +148,21 @@ fresh_side() {  # side
 }
 
 # Runs a command under GNU time with its output in $work/side/<side>/{out,err}; when it fails,
-# says so with its last error line and returns 1.
+# says so with its last error line and returns 1. With `expected_failure` set (by the sourcing
+# script), it is the other way round: the command must fail, with that text in its last line.
 timed_run() {  # side report command...
   local side="$1" report="$2" status=0
   shift 2
   /usr/bin/time -v -o "$report" "$@" >"$work/side/$side/out" 2>"$work/side/$side/err" || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "$side failed (status $status): $(tail -n 1 "$work/side/$side/err")" >&2
+  local last
+  last="$(tail -n 1 "$work/side/$side/err")"
+  if [ -n "${expected_failure:-}" ]; then
+    if [ "$status" -eq 0 ] || [[ "$last" != *"$expected_failure"* ]]; then
+      echo "$side did not fail as expected (status $status): ${last:0:200}" >&2
+      return 1
+    fi
+  elif [ "$status" -ne 0 ]; then
+    echo "$side failed (status $status): $last" >&2
     return 1
   fi
 }

@@ -24,7 +24,31 @@ Result<std::filesystem::path> current_directory() {
 }
 
 bool fits_path_limit(const std::filesystem::path& path) {
-  return path.native().size() < PATH_MAX;
+  return path.native().size() <= longest_path();
+}
+
+size_t longest_path() {
+  return PATH_MAX - 1;
+}
+
+size_t longest_name() {
+  return NAME_MAX;
+}
+
+bool fits_name_limit(const std::filesystem::path& name) {
+  return name.native().size() <= longest_name();
+}
+
+std::filesystem::path name_start(const std::filesystem::path& name, size_t units) {
+  const std::string& text = name.native();
+  if (units >= text.size()) return name;
+  // A UTF-8 sequence is at most four bytes: back off over at most three continuation bytes,
+  // so that a name that is not text loses no more than that.
+  size_t end = units;
+  for (int step = 0; step < 3 && end > 0 && (text[end] & 0xC0) == 0x80; ++step)
+    --end;
+  if ((text[end] & 0xC0) == 0x80) end = units;
+  return std::filesystem::path(text.substr(0, end));
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

@@ -22,6 +22,19 @@ std::filesystem::path launcher_folder();
 // the limit for a program that does not declare itself aware of longer paths).
 bool fits_path_limit(const std::filesystem::path& path);
 
+// The longest path fits_path_limit takes and the longest name of one file or folder in it, in
+// units of a path's native text (bytes on Linux, UTF-16 units on Windows): 4,095 and 255
+// (NAME_MAX) on Linux, 259 and 255 (what NTFS takes) on Windows.
+size_t longest_path();
+size_t longest_name();
+
+// True when `name`, one file or folder name, is no longer than longest_name().
+bool fits_name_limit(const std::filesystem::path& name);
+
+// The longest start of `name` that takes at most `units` units of its native text without
+// cutting a character in two (a UTF-8 sequence on Linux, a surrogate pair on Windows).
+std::filesystem::path name_start(const std::filesystem::path& name, size_t units);
+
 // The program's arguments after the program name, as UTF-8 texts.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

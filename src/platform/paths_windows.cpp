@@ -51,7 +51,31 @@ Result<std::filesystem::path> current_directory() {
 }
 
 bool fits_path_limit(const std::filesystem::path& path) {
-  return path.native().size() < MAX_PATH;
+  return path.native().size() <= longest_path();
+}
+
+size_t longest_path() {
+  return MAX_PATH - 1;
+}
+
+size_t longest_name() {
+  return 255;
+}
+
+bool fits_name_limit(const std::filesystem::path& name) {
+  return name.native().size() <= longest_name();
+}
+
+std::filesystem::path name_start(const std::filesystem::path& name, size_t units) {
+  const std::wstring& text = name.native();
+  if (units >= text.size()) return name;
+  // A pair of surrogates is one character: keep both halves or neither.
+  size_t end = units;
+  if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF && text[end] >= 0xDC00 &&
+      text[end] <= 0xDFFF) {
+    --end;
+  }
+  return std::filesystem::path(text.substr(0, end));
 }
 
 // main's argv holds the command line in the machine's ANSI code page, which cannot hold

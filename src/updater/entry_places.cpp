@@ -2,30 +2,12 @@
 
 #include <functional>
 
-#include "base/text.h"
-#include "platform/utf8_path.h"
+#include "platform/name_case.h"
 
 namespace vellomar {
-namespace {
-
-// Calls `visit` with each part of a place key, in order, while it returns true; true when
-// every part was visited.
-template <typename Visit>
-bool for_each_part(std::string_view key, Visit visit) {
-  size_t start = 0;
-  while (start < key.size()) {
-    size_t end = key.find('/', start);
-    if (end == std::string_view::npos) end = key.size();
-    if (end > start && !visit(key.substr(start, end - start))) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string place_key(const std::filesystem::path& relative) {
-  std::string key = ascii_lowercase(platform::utf8_from_path(relative));
+  std::string key = platform::case_folded_text(relative);
   for (char& c : key) {
     if (c == '\\') c = '/';
   }
@@ -41,26 +23,26 @@ Places file_places(const std::filesystem::path& relative, const std::filesystem:
           {place_key(relative.filename()), place_key(staging.filename())}};
 }
 
-size_t PlacesInUse::NameHash::operator()(const Name& key) const {
+size_t PlaceNameHash::operator()(const PlaceName& key) const {
   return std::hash<std::string>{}(key.name) ^ (key.folder * 0x9E3779B97F4A7C15ull);
 }
 
 const PlacesInUse::Use* PlacesInUse::find(uint64_t folder, std::string_view name) const {
-  auto found = names_.find(Name{folder, std::string(name)});
+  auto found = names_.find(PlaceName{folder, std::string(name)});
   return found == names_.end() ? nullptr : &found->second;
 }
 
 void PlacesInUse::add(const Places& places) {
   uint64_t folder = 0;
-  for_each_part(places.folder, [&](std::string_view part) {
-    auto [name, added] = names_.try_emplace(Name{folder, std::string(part)});
+  for_each_place_part(places.folder, [&](std::string_view part) {
+    auto [name, added] = names_.try_emplace(PlaceName{folder, std::string(part)});
     if (added) name->second.number = next_number_++;
     ++name->second.as_folder;
     folder = name->second.number;
     return true;
   });
   for (const std::string& file : places.files) {
-    auto [name, added] = names_.try_emplace(Name{folder, file});
+    auto [name, added] = names_.try_emplace(PlaceName{folder, file});
     if (added) name->second.number = next_number_++;
     ++name->second.as_file;
   }
@@ -74,8 +56,8 @@ void PlacesInUse::release(Names::iterator name, unsigned Use::*count) {
 
 void PlacesInUse::remove(const Places& places) {
   uint64_t folder = 0;
-  bool held = for_each_part(places.folder, [&](std::string_view part) {
-    auto name = names_.find(Name{folder, std::string(part)});
+  bool held = for_each_place_part(places.folder, [&](std::string_view part) {
+    auto name = names_.find(PlaceName{folder, std::string(part)});
     if (name == names_.end()) return false;  // never added
     folder = name->second.number;
     release(name, &Use::as_folder);
@@ -83,7 +65,7 @@ void PlacesInUse::remove(const Places& places) {
   });
   if (!held) return;
   for (const std::string& file : places.files) {
-    auto name = names_.find(Name{folder, file});
+    auto name = names_.find(PlaceName{folder, file});
     if (name != names_.end()) release(name, &Use::as_file);
   }
 }
@@ -92,7 +74,7 @@ bool PlacesInUse::clash(const Places& later) const {
   uint64_t folder = 0;
   bool clashes = false;
   // Once a folder is not in use, nothing inside it is.
-  bool in_use = for_each_part(later.folder, [&](std::string_view part) {
+  bool in_use = for_each_place_part(later.folder, [&](std::string_view part) {
     const Use* use = find(folder, part);
     if (use == nullptr) return false;
     clashes = use->as_file > 0;

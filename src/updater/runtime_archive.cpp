@@ -91,7 +91,7 @@ Result<void> replace_target(const StagingJob& job, const std::filesystem::path& 
 std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t index,
                                          const std::filesystem::path& game_dir,
                                          EntryNamesOnDisk& names_on_disk,
-                                         const StagingNames& staging_names) {
+                                         StagingNames& staging_names) {
   auto entry = std::make_unique<PlannedEntry>();
   // Only what the directory tells: reading the entry's header here as well would send the
   // reads to and fro through the archive. A fault in the header shows when it is written.
@@ -122,6 +122,13 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
   }
   // Checked before anything is made for it: the system would refuse it half-way, with a text
   // that does not tell which entry it was.
+  for (const std::filesystem::path& part : *relative) {
+    if (!platform::fits_name_limit(part)) {
+      entry->error = "A name in the path of the archive's entry \"" + replace_invalid_utf8(*name) +
+                     "\" is longer than the system allows";
+      return entry;
+    }
+  }
   if (!platform::fits_path_limit(entry->target) || !platform::fits_path_limit(entry->job.staging)) {
     entry->error = "The path of the archive's entry \"" + replace_invalid_utf8(*name) +
                    "\" in the game folder is longer than the system allows";
@@ -140,7 +147,7 @@ class Extraction {
         written_(written),
         names_on_disk_(game_dir),
         count_(archive.entry_count()),
-        staging_names_(archive),
+        staging_names_(archive, game_dir),
         writers_(archive, workers),
         most_ahead_(kEntriesAheadPerWorker * (workers + 1)) {}
 
@@ -248,7 +255,7 @@ class Extraction {
   PlacesInUse in_use_;                               // the places of the entries in `ahead_`
   uint64_t planned_ = 0;                             // index of the next entry to plan
   bool failure_ahead_ = false;
-  const StagingNames staging_names_;
+  StagingNames staging_names_;
   StagingWriters writers_;  // after `ahead_`: stopped before the jobs it points at go
   const size_t most_ahead_;
 };

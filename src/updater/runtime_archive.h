@@ -14,7 +14,7 @@ namespace vellomar {
 // (mods, saves, config.ini, launcher.json) and entries named like the downloaded archive, its
 // partial download or a temporary file of the runtime record, also by the short alias (a
 // Windows 8.3 name) of such a file or folder that is there already. An entry whose path in
-// the game folder is longer than the system takes fails with an error that names it; any
+// the game folder, or a name in it, is longer than the system takes fails naming it; any
 // number of new folders is made otherwise. An archive whose directory records point at shared
 // compressed data (their compressed sizes add up to more than the archive file) is refused
 // before anything is written, and an entry that unpacks to more than its record says fails as

@@ -491,6 +491,16 @@ def build_name_archives(out):
         write_zipfile(os.path.join(out, "staging_names_%s.zip" % label),
                       [(name, data, zipfile.ZIP_DEFLATED) for name, data in entries])
 
+    # Pairs of names that are one file on Windows, by letter case beyond ASCII (two of them
+    # folders): the first of each pair large, so that its file is still on its way when the
+    # second one's starts.
+    write_zipfile(os.path.join(out, "case_beyond_ascii.zip"), [
+        (name, data, zipfile.ZIP_DEFLATED) for first, second in [
+            ("bin/\u00c4.dll", "bin/\u00e4.dll"), ("\u00dc/f.dll", "\u00fc/f.dll"),
+            ("\u00c9.txt", "\u00e9.txt"), ("\u03a3.dat", "\u03c3.dat")]
+        for name, data in [(first, text_bytes(16, 1024 * 1024)),
+                           (second, ("last: " + second + "\n").encode())]])
+
     # Names of the runtime record's temporary files (POSIX and Windows forms), and near misses.
     write_zipfile(os.path.join(out, "record_temporaries.zip"), [
         (name, b"content of " + name.encode(), zipfile.ZIP_DEFLATED) for name in [
@@ -512,6 +522,12 @@ def build_name_archives(out):
     # bytes between two ordinary files.
     write_zipfile(os.path.join(out, "very_deep.zip"), [
         ("d/" * 1500 + "f.txt", b"1,500 folders deep\n", zipfile.ZIP_DEFLATED)])
+    # A name of 65,530 bytes, every folder in it named like a staging file, between two
+    # ordinary files: its path passes the limit.
+    write_zipfile(os.path.join(out, "staging_folders_too_long.zip"), [
+        ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED),
+        ("a.new.tmp/" * 6552 + "f.txt", b"too long\n", zipfile.ZIP_DEFLATED),
+        ("after.txt", b"after\n", zipfile.ZIP_DEFLATED)])
     write_zipfile(os.path.join(out, "too_long.zip"), [
         ("first.txt", FIRST_TEXT, zipfile.ZIP_DEFLATED),
         ("d/" * 2100 + "f.txt", b"too deep\n", zipfile.ZIP_DEFLATED),

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "platform/target_platform.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
 
+// Paths from UTF-8, as the extraction makes them from entry names.
 Places file(const char* relative, const char* staging) {
-  return file_places(relative, staging);
+  return file_places(platform::path_from_utf8(relative), platform::path_from_utf8(staging));
 }
 
 TEST(PlacesInUse, AFileClashesWithAFileOrFolderInUseAndSharedFoldersNever) {
@@ -51,6 +56,26 @@ TEST(PlacesInUse, AFileClashesWithAFileOrFolderInUseAndSharedFoldersNever) {
   for (const Case& c : cases)
     EXPECT_FALSE(in_use.clash(c.later));
   EXPECT_EQ(in_use.size(), 0u);
+}
+
+TEST(PlacesInUse, NamesOneFileOnWindowsBeyondAsciiClashThere) {
+  // Windows' names fold these letters, so each pair is one file or folder there; POSIX names
+  // are exact.
+  const bool one_file = platform::kTargetPlatform == platform::TargetPlatform::Windows;
+  const std::pair<Places, Places> pairs[] = {
+      {file("bin/\xC3\x84.dll", "bin/\xC3\x84.new.tmp"),
+       file("bin/\xC3\xA4.dll", "bin/\xC3\xA4.new.tmp")},  // Ä, ä
+      {file("\xC3\x9C/f.dll", "\xC3\x9C/f.new.tmp"),
+       file("\xC3\xBC/f.dll", "\xC3\xBC/f.new.tmp")},  // Ü, ü
+      {folder_places(platform::path_from_utf8("\xCE\xA3")),
+       file("\xCF\x83", "\xCF\x83.new.tmp")},                                  // Σ, σ
+      {file("a.dll", "\xC3\x89.new.tmp"), file("b.dll", "\xC3\xA9.new.tmp")},  // É, é
+  };
+  for (const auto& [first, second] : pairs) {
+    PlacesInUse in_use;
+    in_use.add(first);
+    EXPECT_EQ(in_use.clash(second), one_file) << second.folder << " / " << second.files.size();
+  }
 }
 
 TEST(PlacesInUse, HoldsEachLevelOnceHoweverDeepThePaths) {

@@ -15,6 +15,8 @@
 
 #include "platform/file_status.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/target_platform.h"
 #include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/durable_step_log.h"
@@ -79,9 +81,18 @@ struct Installation {
   RecordingSink sink;
   std::vector<Report>& reports = sink.reports;
 
+  // The game folder alone; the archive comes from write_archive.
+  Installation() { std::filesystem::create_directories(game); }
+
   explicit Installation(const std::string& fixture) {
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(zip_fixtures_dir() / fixture, archive);
+  }
+
+  // An archive of the given entries (name, contents), for names that depend on where the
+  // game folder is.
+  void write_archive(const std::vector<std::pair<std::string, std::string>>& entries) {
+    testing::write_zip(archive, entries);
   }
 
   Result<void> extract(std::optional<unsigned> workers = std::nullopt) {
@@ -734,6 +745,41 @@ TEST(ExtractRuntimeArchive, AFileNamedLikeAnotherEntrysStagingFileIsKeptInEither
   }
 }
 
+TEST(ExtractRuntimeArchive, NamesOneFileOnWindowsBeyondAsciiLandInArchiveOrder) {
+  // bin/Ä.dll then bin/ä.dll, Ü/f.dll then ü/f.dll, É.txt then é.txt, Σ.dat then σ.dat, the
+  // first of each pair 1 MiB: Windows' names fold these letters, so each pair is one file
+  // there, holding the second's bytes; elsewhere each name is a file of its own.
+  const std::pair<const char*, const char*> pairs[] = {{"bin/\xC3\x84.dll", "bin/\xC3\xA4.dll"},
+                                                       {"\xC3\x9C/f.dll", "\xC3\xBC/f.dll"},
+                                                       {"\xC3\x89.txt", "\xC3\xA9.txt"},
+                                                       {"\xCE\xA3.dat", "\xCF\x83.dat"}};
+  const bool one_file = platform::kTargetPlatform == platform::TargetPlatform::Windows;
+  for (unsigned workers : {1u, 8u}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, round " + std::to_string(round));
+      Installation install("case_beyond_ascii.zip");
+      Result<void> result = install.extract(workers);
+      ASSERT_TRUE(result) << result.error();
+      for (const auto& [first, second] : pairs) {
+        const std::string last = std::string("last: ") + second + "\n";
+        EXPECT_EQ(read_text(install.game / platform::path_from_utf8(second)), last);
+        const std::string first_bytes = read_text(install.game / platform::path_from_utf8(first));
+        if (one_file) {
+          EXPECT_EQ(first_bytes, last) << first;
+        } else {
+          EXPECT_EQ(first_bytes.size(), 1024u * 1024) << first;
+        }
+      }
+      // Nothing else: no staging file left behind.
+      size_t items = 0;
+      for (auto it = std::filesystem::recursive_directory_iterator(install.game);
+           it != std::filesystem::recursive_directory_iterator(); ++it)
+        ++items;
+      EXPECT_EQ(items, one_file ? 6u : 11u);
+    }
+  }
+}
+
 TEST(ExtractRuntimeArchive, EntriesNamedLikeTheRecordsTemporaryFilesAreSkipped) {
   // The record's temporary names: "..vellomar-runtime.json.<16 hex digits>" on POSIX systems,
   // ".vellomar-runtime.json.<16 hex digits>.tmp" on Windows; two of each form, in other letter
@@ -813,7 +859,114 @@ TEST(ExtractRuntimeArchive, APathLongerThanTheSystemTakesFailsNamingItsEntry) {
   EXPECT_EQ(install.reports.size(), 2u);
 }
 
+TEST(ExtractRuntimeArchive, AStagingNameTooLongForTheSystemIsShortenedToAFreeOne) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows path stops at 260 characters, before a name of 248";
+#endif
+  // Names whose "new.tmp" form passes the 255 bytes a name may have: 248 bytes without an
+  // extension, 255 with ".dll", 124 two-byte letters. Their staging names keep the longest
+  // start that fits with a number of one digit (the archive holds four entries), 245 bytes,
+  // cut before a letter that would not fit whole; the first one's, with the number 1, is the
+  // name of another entry, which comes first.
+  const std::string bare(248, 'b');
+  std::string accented;
+  for (int i = 0; i < 124; ++i)
+    accented += "\xC3\xA9";
+  const std::vector<std::string> names = {bare.substr(0, 245) + ".1.new.tmp", bare,
+                                          std::string(251, 'd') + ".dll", accented};
+  Installation install;
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::map<std::string, std::string> expected = {{"game", kFolder}};
+  for (size_t i = 0; i < names.size(); ++i) {
+    entries.emplace_back(names[i], "entry " + std::to_string(i));
+    expected["game/" + names[i]] = "entry " + std::to_string(i);
+  }
+  install.write_archive(entries);
+  for (unsigned workers : {1u, 8u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    Result<void> result = install.extract(workers);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(tree_of(install.root.path()), expected);
+    install.write_archive(entries);
+  }
+}
+
+TEST(ExtractRuntimeArchive, AStagingPathPastTheLimitIsShortenedWhereItsTargetFits) {
+  // A file whose path in the game folder is as long as the system takes, ending in ".d": its
+  // staging path, "new.tmp" in place of "d", would pass the limit by six.
+  Installation install;
+  const size_t room = platform::longest_path() - install.game.native().size() - 1;
+  std::string name;
+  while (room - name.size() > 200)
+    name += std::string(99, 'f') + "/";
+  name += std::string(room - name.size() - 2, 'n') + ".d";
+  ASSERT_EQ((install.game / platform::path_from_utf8(name)).native().size(),
+            platform::longest_path());
+  install.write_archive({{name, "at the limit"}, {"after.txt", "after"}});
+  Result<void> result = install.extract();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_text(install.game / platform::path_from_utf8(name)), "at the limit");
+  EXPECT_EQ(read_text(install.game / "after.txt"), "after");
+  // Nothing beside the file in its folder: its staging file went.
+  const std::filesystem::path folder =
+      (install.game / platform::path_from_utf8(name)).parent_path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(install.archive));
+}
+
+TEST(ExtractRuntimeArchive, ANameLongerThanTheSystemTakesFailsNamingItsEntry) {
+  // first.txt, then a file in a folder whose name has 256 bytes, then after.txt.
+  Installation install;
+  const std::string entry = std::string(256, 'n') + "/f.txt";
+  install.write_archive({{"first.txt", "extracted before the failure\n"},
+                         {entry, "too long"},
+                         {"after.txt", "after"}});
+  Result<void> result = install.extract();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "A name in the path of the archive's entry \"" + entry +
+                                "\" is longer than the system allows");
+  std::map<std::string, std::string> expected = {
+      {"game", kFolder},
+      {"game/first.txt", "extracted before the failure\n"},
+      {std::string("game/") + kArchiveName, read_text(install.archive)},
+  };
+  EXPECT_EQ(tree_of(install.root.path()), expected);
+}
+
 #if !defined(_WIN32)
+TEST(ExtractRuntimeArchive, FoldersNamedLikeStagingFilesCostNoMoreThanTheirNames) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const bool measured = false;  // the sanitizers hold freed memory back on purpose
+#else
+  const bool measured = true;
+#endif
+  // One entry of 65,525 bytes whose 6,552 folders are all named a.new.tmp, between two
+  // files. Each of those folders is a name a staging file must avoid; held as a path of its
+  // own each, they took 226 MiB.
+  std::string name;
+  for (int level = 0; level < 6552; ++level)
+    name += "a.new.tmp/";
+  name += "f.txt";
+  for (unsigned workers : {1u, 16u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    Installation install("staging_folders_too_long.zip");
+    ASSERT_TRUE(testing::reset_peak_resident_memory());
+    const uint64_t before = testing::resident_bytes();
+    Result<void> result = install.extract(workers);
+    const uint64_t growth = testing::peak_resident_bytes() - before;
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "The path of the archive's entry \"" + name +
+                                  "\" in the game folder is longer than the system allows");
+    if (measured) {
+      EXPECT_LT(growth, 32u << 20) << growth / 1024 << " KiB";
+    }
+    EXPECT_EQ(read_text(install.game / "first.txt"), "extracted before the failure\n");
+    EXPECT_FALSE(std::filesystem::exists(install.game / "after.txt"));
+  }
+}
+
 TEST(ExtractRuntimeArchive, WhatItHoldsFollowsTheNamesNotTheirDepthNorTheWorkers) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const bool measured = false;  // the sanitizers hold freed memory back on purpose
