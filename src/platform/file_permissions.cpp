@@ -13,14 +13,23 @@
 #include "platform/os_error.h"
 
 namespace vellomar::platform {
+namespace {
 
-Result<void> copy_permission_bits(const std::filesystem::path& reference,
-                                  const std::filesystem::path& target) {
+constexpr mode_t kAccessBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
+}  // namespace
+
+Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target) {
   struct stat info {};
   if (::lstat(reference.c_str(), &info) != 0) return fail(last_os_error_text());
   if (S_ISLNK(info.st_mode)) return {};
-  constexpr mode_t kAccessBits = S_IRWXU | S_IRWXG | S_IRWXO;
-  return change_mode_of_file_itself(target, info.st_mode & kAccessBits);
+  return target.set_permissions(info.st_mode & kAccessBits);
+}
+
+std::optional<uint32_t> permission_bits_to_keep(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint32_t>(info.st_mode & kAccessBits);
 }
 
 Result<void> change_mode_of_file_itself(const std::filesystem::path& path, mode_t mode) {

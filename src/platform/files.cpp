@@ -59,7 +59,10 @@ Result<void> rename_replace(const std::filesystem::path& from, const std::filesy
 
 Result<void> replace_read_only_file(const std::filesystem::path& from,
                                     const std::filesystem::path& to) {
-  if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  // A new file marked through its writer's handle needs no change through its name.
+  if (!is_read_only(from)) {
+    if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  }
   if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
   note_durable_step(DurableStep::kRenamed, from, to);
   return {};

@@ -27,8 +27,9 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames `from` over `to`, a read-only file the caller means to replace; `from` gets the
-// read-only mark first, so the new file arrives with it. A POSIX rename ignores the target's
-// mode, so there the old file's mark never comes off, and a kill at any moment leaves a
+// read-only mark first unless it has it already (best given through the handle that wrote
+// it: see OutputFile::set_permissions), so the new file arrives with it. A POSIX rename ignores the
+// target's mode, so there the old file's mark never comes off, and a kill at any moment leaves a
 // read-only file under the name, the old or the new one. Windows refuses to replace a
 // read-only file: the mark comes off for the move only and goes back on when the move fails;
 // after a kill in between, restore_read_only_mark_after_kill puts it back.

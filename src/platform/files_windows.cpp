@@ -63,7 +63,10 @@ Result<void> rename_replace(const std::filesystem::path& from, const std::filesy
 
 Result<void> replace_read_only_file(const std::filesystem::path& from,
                                     const std::filesystem::path& to) {
-  if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  // A new file marked through its writer's handle needs no change through its name.
+  if (!is_read_only(from)) {
+    if (Result<void> marked = set_read_only(from, true); !marked) return marked;
+  }
   if (Result<void> cleared = set_read_only(to, false); !cleared) return cleared;
   Result<void> moved = rename_replace(from, to);
   if (!moved) (void)set_read_only(to, true);

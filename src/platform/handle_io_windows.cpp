@@ -15,6 +15,7 @@
 #include "platform/durable_storage.h"
 #include "platform/files.h"
 #include "platform/monotonic_clock.h"
+#include "platform/name_race_seam.h"
 #include "platform/os_error.h"
 #include "platform/replace_retry.h"
 #include "platform/temporary_names.h"
@@ -143,7 +144,9 @@ Result<void> replace_through_temporary(const std::filesystem::path& target,
   if (!::FlushFileBuffers(handle)) return abandon(last_os_error_text());
   note_durable_step(DurableStep::kFileFlushed, created->name);
   // Renamed through the handle, which keeps the file from the cleaner of another save until
-  // it has its new name.
+  // it has its new name. The handle names the file itself, not whatever is at its name, and
+  // holds it without leave to delete: nobody can put another file at that name meanwhile.
+  note_name_about_to_be_used(created->name);
   if (Result<void> renamed = rename_open_file(handle, created->name, target); !renamed)
     return abandon(renamed.error());
   note_durable_step(DurableStep::kRenamed, created->name, target);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/file_identity.h"
 
 namespace vellomar::platform {
 
@@ -28,6 +29,9 @@ Result<void> check_replaceable_target(const std::filesystem::path& target);
 // and the target untouched. The error text is the system's or `fill`'s.
 Result<void> replace_through_temporary(const std::filesystem::path& target,
                                        const std::function<Result<void>(HANDLE handle)>& fill);
+
+// The volume's serial number and the file index of the file open through the handle.
+Result<FileIdentity> identity_of_handle(HANDLE handle);
 
 // The path as Windows' wide-character calls take it.
 inline std::wstring wide_path(const std::filesystem::path& path) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A seam for tests that play another program changing a name in the game folder at the worst
-// moment: after the platform layer has looked at a name or freed it, and before it uses it.
-// Nothing is called by default.
+// moment: after the platform layer has looked at a name, freed it or written the file there,
+// and before it uses it (creates a file there, changes its mode, renames the file there, opens
+// the archive there). Nothing is called by default.
 
 #include <filesystem>
 #include <functional>

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/result.h"
+#include "platform/file_identity.h"
 
 namespace vellomar::platform {
 
@@ -16,7 +17,11 @@ inline std::string name_taken_again_text(const std::string& error) {
 }
 
 // A file open for writing from its start, for data that arrives piece by piece (a download).
-// Error texts are the system's. A file still open when the object goes is closed.
+// Error texts are the system's. A file still open when the object goes is closed. While it is
+// open, its identity (file_identity.h) belongs to no other file, so a name can be checked
+// against it. Another program may still rename it away or put another file at its name (on
+// Windows it is open with leave to delete, and a rename with POSIX semantics replaces an open
+// file), which the renames below find out.
 class OutputFile {
  public:
   // Removes what is at the name (a leftover file, or a link, which is not followed) and creates
@@ -42,16 +47,40 @@ class OutputFile {
 
   Result<void> close();
 
+  // The name it was created under, or last renamed to.
+  const std::filesystem::path& path() const { return path_; }
+
+  // Which file this is, taken when it was created.
+  const FileIdentity& identity() const { return identity_; }
+
+  // Gives the file these permission bits through the open file, never through a name, so no
+  // other file can get them. Windows files have none: there a mode without any write bit puts
+  // the read-only mark on (through the handle), and another one leaves the file as it is.
+  Result<void> set_permissions(uint32_t permissions);
+
+  // Up to `count` of the file's first bytes, read through the open file.
+  Result<std::string> read_start(size_t count);
+
+  // Renames the file over `to`, as rename_replace (files.h) does, or as rename_over_program
+  // (program_rename.h) does whatever the mode of the file there, but only while its name still
+  // holds this file: else "{path} was replaced meanwhile" and nothing is renamed. A rename by
+  // name keeps a moment between that look and the rename itself. The file stays open and goes
+  // by `to` afterwards.
+  Result<void> rename_replace(const std::filesystem::path& to);
+  Result<void> rename_over_program(const std::filesystem::path& to);
+
  private:
 #if defined(_WIN32)
-  OutputFile(void* handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+  OutputFile(void* handle, std::filesystem::path path, FileIdentity identity)
+      : handle_(handle), path_(std::move(path)), identity_(identity) {}
   void* handle_ = nullptr;  // the system's file handle
 #else
-  OutputFile(int descriptor, std::filesystem::path path)
-      : descriptor_(descriptor), path_(std::move(path)) {}
+  OutputFile(int descriptor, std::filesystem::path path, FileIdentity identity)
+      : descriptor_(descriptor), path_(std::move(path)), identity_(identity) {}
   int descriptor_ = -1;
 #endif
   std::filesystem::path path_;
+  FileIdentity identity_;
 };
 
 }  // namespace vellomar::platform

@@ -12,6 +12,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/durable_storage.h"
+#include "platform/file_identity.h"
 #include "platform/os_error.h"
 #include "platform/temporary_names.h"
 
@@ -91,6 +92,15 @@ Result<void> replace_through_temporary(const std::filesystem::path& target,
   // a power cut then leaves the old file or the whole new one, never an empty one.
   if (::fsync(descriptor) != 0) return abandon(last_os_error_text());
   note_durable_step(DurableStep::kFileFlushed, temporary);
+  // Another program may have put a file at the temporary name meanwhile (a hard link to a file
+  // elsewhere): that one must not become the target. A replaced name is not the writer's to
+  // remove.
+  Result<FileIdentity> written = identity_of_descriptor(descriptor);
+  if (!written) return abandon(written.error());
+  if (Result<void> same = check_name_holds(temporary, *written); !same) {
+    ::close(descriptor);
+    return same;
+  }
   if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(last_os_error_text());
   note_durable_step(DurableStep::kRenamed, temporary, target);
   // Only now may the lock go. The bytes are on disk already: a failing close has nothing to

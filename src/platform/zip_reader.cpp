@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/name_race_seam.h"
 #include "platform/os_error.h"
 #include "platform/zip_stored_names.h"
 
@@ -361,13 +362,19 @@ Result<ZipEntryReader> ZipArchive::open_entry(uint64_t index) {
   return ZipEntryReader(shared_, file, announced);
 }
 
+Result<FileIdentity> ZipArchiveFile::identity() const {
+  return identity_of_descriptor(descriptor_);
+}
+
 #if defined(_WIN32)
 // Opened through the wide-character call so that any folder name works, then handed to the C
-// runtime as a descriptor, which is what the archive library reads from.
+// runtime as a descriptor, which is what the archive library reads from. Leave to write only
+// for the download's own handle, which is still open and lets nobody else write.
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
-  HANDLE handle =
-      ::CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  note_name_about_to_be_used(path);
+  HANDLE handle = ::CreateFileW(path.wstring().c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
   int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {
@@ -378,6 +385,7 @@ Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
 }
 #else
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path) {
+  note_name_about_to_be_used(path);
   int descriptor;
   do {
     descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

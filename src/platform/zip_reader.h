@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "base/result.h"
+#include "platform/file_identity.h"
 #include "platform/raw_inflater.h"
 
 struct zip_file;
@@ -41,6 +42,9 @@ class ZipArchiveFile {
   ZipArchiveFile(const ZipArchiveFile&) = delete;
   ZipArchiveFile& operator=(const ZipArchiveFile&) = delete;
   ~ZipArchiveFile();
+
+  // Which file was opened, to compare with the one the download wrote.
+  Result<FileIdentity> identity() const;
 
  private:
   friend Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path);
@@ -140,7 +144,9 @@ class ZipArchive {
   uint64_t file_size_ = 0;
 };
 
-// Opens the archive file; a failure gives the system's error text.
+// Opens the archive file; a failure gives the system's error text. On Windows it does not keep
+// others from writing it (the download's own handle, which its caller keeps open until the
+// archive is closed, does).
 Result<ZipArchiveFile> open_zip_file(const std::filesystem::path& path);
 
 // Reads the archive's central directory; the archive then owns the file. The names holding a

@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "base/text.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"
@@ -65,8 +66,10 @@ class PartialDownload {
   PartialDownload& operator=(const PartialDownload&) = delete;
   ~PartialDownload() {
     if (kept_) return;
+    // Only the file this download wrote goes: another program's file put at its name stays.
+    bool written_there = static_cast<bool>(platform::check_name_holds(path_, file_.identity()));
     (void)file_.close();
-    (void)platform::remove_file(path_);
+    if (written_there) (void)platform::remove_file(path_);
   }
   void keep() { kept_ = true; }
 
@@ -78,12 +81,11 @@ class PartialDownload {
 
 // A read-only leftover at the destination is replaced like one at the temporary name: it
 // loses the mark first, as the rename refuses a read-only target.
-Result<void> move_into_place(const std::filesystem::path& temporary,
-                             const std::filesystem::path& dest) {
+Result<void> move_into_place(platform::OutputFile& file, const std::filesystem::path& dest) {
   if (platform::is_read_only(dest) && !platform::is_directory(dest)) {
     if (Result<void> cleared = platform::set_read_only(dest, false); !cleared) return cleared;
   }
-  return platform::rename_replace(temporary, dest);
+  return file.rename_replace(dest);
 }
 
 }  // namespace
@@ -101,10 +103,11 @@ uint64_t parse_content_length(const std::optional<std::string>& value) {
   return parse_decimal_digits(digits).value_or(0);
 }
 
-Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
-                               std::string_view expected_sha256,
-                               const DownloadChunkCallback& on_chunk,
-                               const HttpAgentTestOptions& test_options) {
+Result<platform::OutputFile> download_artifact(std::string_view url,
+                                               const std::filesystem::path& dest,
+                                               std::string_view expected_sha256,
+                                               const DownloadChunkCallback& on_chunk,
+                                               const HttpAgentTestOptions& test_options) {
   platform::HttpClient client = build_http_agent(HttpUse::download, test_options);
   Result<platform::HttpResponse> response = client.get(url);
   if (!response) return fail("Download failed (" + std::string(url) + "): " + response.error());
@@ -144,23 +147,24 @@ Result<void> download_artifact(std::string_view url, const std::filesystem::path
     if (filled.size > 0) pipeline.submit(filled.size);
     if (filled.read_error) {
       // What arrived before the break is still reported once it is in the file.
-      if (Result<void> finished = pipeline.finish(report); !finished) return finished;
+      if (Result<void> finished = pipeline.finish(report); !finished) return fail(finished.error());
       return fail("Read error: " + *filled.read_error);
     }
     if (filled.size < buffer->size()) break;
   }
-  if (Result<void> finished = pipeline.finish(report); !finished) return finished;
-  if (Result<void> closed = file->close(); !closed) return fail("Write error: " + closed.error());
+  if (Result<void> finished = pipeline.finish(report); !finished) return fail(finished.error());
 
   Result<std::string> finished = digest->finish_hex();
   if (!finished) return fail(finished.error());
   const std::string& computed = *finished;
   if (!digest_matches(expected_sha256, computed))
     return fail("SHA-256 mismatch! expected " + std::string(expected_sha256) + ", got " + computed);
-  if (Result<void> renamed = move_into_place(temporary, dest); !renamed)
+  // Kept open through the rename, which checks that the temporary name still holds it, and
+  // handed back: while it is open no other file can take its identity.
+  if (Result<void> renamed = move_into_place(*file, dest); !renamed)
     return fail("Rename failed: " + renamed.error());
   partial.keep();
-  return {};
+  return std::move(*file);
 }
 
 }  // namespace vellomar

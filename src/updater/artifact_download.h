@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/output_file.h"
 #include "updater/http_agent.h"
 
 namespace vellomar {
@@ -23,16 +24,21 @@ using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t tot
 // temporary file beside `dest` (download_temp_path) in chunks of 64 KiB, written and digested
 // on a second thread while the next chunk arrives (at most four chunks in memory); that thread
 // has ended whenever this returns. A download that fails in any way removes its temporary
-// file. A body slower than the download's floor (build_http_agent) fails as a read error.
-// Errors:
-// "Download failed ({url}): {}", the file system's text when the folder cannot be made,
+// file, unless another program has put a file of its own at that name. A body slower than the
+// download's floor (build_http_agent) fails as a read error. Only the file it wrote is renamed:
+// when another program has put something else at the temporary name meanwhile, the download
+// fails with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still
+// open and now named `dest`, so that its caller can tell it from any other file later put at
+// that name. Errors: "Download failed ({url}): {}", the file system's text when the folder
+// cannot be made,
 // "Cannot create {}: {}", "Read error: {}", "Write error: {}",
 // "SHA-256 mismatch! expected {}, got {}" and "Rename failed: {}".
 // `test_options` exist for tests only.
-Result<void> download_artifact(std::string_view url, const std::filesystem::path& dest,
-                               std::string_view expected_sha256,
-                               const DownloadChunkCallback& on_chunk,
-                               const HttpAgentTestOptions& test_options = {});
+Result<platform::OutputFile> download_artifact(std::string_view url,
+                                               const std::filesystem::path& dest,
+                                               std::string_view expected_sha256,
+                                               const DownloadChunkCallback& on_chunk,
+                                               const HttpAgentTestOptions& test_options = {});
 
 // `dest` with the extension of its file name replaced by "download.tmp" (a name without an
 // extension, or whose only dot starts it, gets ".download.tmp" added).

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_start.h"
-
 namespace vellomar {
 namespace {
 
@@ -55,8 +53,8 @@ bool is_program_for(std::string_view start, platform::TargetPlatform system) {
   return false;
 }
 
-Result<void> check_launcher_build(const std::filesystem::path& build) {
-  Result<std::string> start = platform::read_file_start(build, kProgramStartBytes);
+Result<void> check_launcher_build(platform::OutputFile& build) {
+  Result<std::string> start = build.read_start(kProgramStartBytes);
   if (!start) return fail(start.error());
   if (!is_program_for(*start, platform::kTargetPlatform))
     return fail("The downloaded launcher is not an executable for this system");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/output_file.h"
 #include "platform/target_platform.h"
 
 namespace vellomar {
@@ -22,7 +23,8 @@ bool is_program_for(std::string_view start, platform::TargetPlatform system);
 
 // Refuses a downloaded launcher build that this system could not start, which would take the
 // launcher's place and fail every start after it: "The downloaded launcher is not an
-// executable for this system", or the system's text when the file cannot be read.
-Result<void> check_launcher_build(const std::filesystem::path& build);
+// executable for this system", or the system's text when the file cannot be read. The build is
+// still open from its download and is read through the open file, not through its name.
+Result<void> check_launcher_build(platform::OutputFile& build);
 
 }  // namespace vellomar

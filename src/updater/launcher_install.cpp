@@ -1,6 +1,6 @@
 #include "updater/launcher_install.h"
 
-#include "platform/durable_storage.h"
+#include "platform/file_identity.h"
 #include "platform/file_permissions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -30,34 +30,35 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
     ProgressStep step = launcher_download_progress(artifact.version, received, total);
     sink.report(step.text, step.fraction);
   };
-  if (Result<void> downloaded =
-          download_artifact(artifact.url, *new_build, artifact.sha256, on_chunk);
-      !downloaded) {
-    return fail(downloaded.error());
-  }
+  Result<platform::OutputFile> downloaded =
+      download_artifact(artifact.url, *new_build, artifact.sha256, on_chunk);
+  if (!downloaded) return fail(downloaded.error());
+  // Everything below goes through the file the download wrote, still open, and not through
+  // its name, where another program may have put something else meanwhile.
+  platform::OutputFile& build = *downloaded;
 
   // Its bytes on disk before it takes the executable's name: a power cut after the rename must
-  // not leave an empty launcher there. Flushed before it gets the executable's mode, which may
-  // forbid its owner to read it (and the flush opens it for reading).
-  if (Result<void> flushed = platform::flush_file(*new_build); !flushed) {
+  // not leave an empty launcher there.
+  if (Result<void> flushed = build.flush_to_disk(); !flushed) {
     return fail("Failed preparing updated launcher: " + flushed.error());
   }
   // A manifest entry without a digest takes whatever the server sends, an error page
-  // included: in the launcher's place, that would fail this start and every later one. Looked
-  // at before the executable's mode, which may forbid reading it.
-  if (Result<void> runnable = check_launcher_build(*new_build); !runnable) {
-    (void)platform::remove_file(*new_build);
+  // included: in the launcher's place, that would fail this start and every later one.
+  if (Result<void> runnable = check_launcher_build(build); !runnable) {
+    if (platform::check_name_holds(build.path(), build.identity()))
+      (void)platform::remove_file(build.path());
     return fail("Failed preparing updated launcher: " + runnable.error());
   }
   // The download is a plain data file; swapped in as it is, the launcher could not be started
   // again. Nothing has been moved yet if this fails.
-  if (Result<void> permitted = platform::copy_permission_bits(*executable, *new_build);
-      !permitted) {
+  if (Result<void> permitted = platform::copy_permission_bits(*executable, build); !permitted) {
     return fail("Failed preparing updated launcher: " + permitted.error());
   }
-  if (Result<void> swapped = swap_launcher_executable(*new_build, *executable); !swapped) {
+  if (Result<void> swapped = swap_launcher_executable(build, *executable); !swapped) {
     return fail(swapped.error());
   }
+  // Closed before anyone starts it: Windows does not start a program open for writing.
+  (void)build.close();
   lock->release();
 
   ProgressStep ready = launcher_ready(artifact.version);

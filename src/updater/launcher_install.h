@@ -9,9 +9,10 @@
 namespace vellomar {
 
 // Replaces the running launcher by the build `artifact` describes: downloads and verifies it
-// beside the executable (.vellomar-launcher.new), flushes it to disk, checks that it is a
-// program for this system (else deletes it), gives it the running executable's permission
-// bits, then swaps it in (see swap_launcher_executable). Reports
+// beside the executable (.vellomar-launcher.new), then, through the file the download wrote
+// and still holds open, flushes it to disk, checks that it is a program for this system (else
+// deletes it), gives it the running executable's permission bits, and swaps it in (see
+// swap_launcher_executable), which renames it only while its name still holds it. Reports
 // "Downloading launcher v{}..." at 0.1 and after each chunk, and "Launcher v{} ready —
 // restarting..." at 1.0. Gives the executable's path, which now holds the new build; the running
 // process goes on from the backup. The lock file .vellomar-launcher-update.lock beside the

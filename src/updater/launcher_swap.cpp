@@ -6,7 +6,6 @@
 #include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/hard_links.h"
-#include "platform/program_rename.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
 #include "updater/launcher_backup.h"
@@ -48,7 +47,7 @@ Result<std::filesystem::path> new_launcher_build_path(const std::filesystem::pat
   return folder / ".vellomar-launcher.new";
 }
 
-Result<void> swap_launcher_executable(const std::filesystem::path& new_build,
+Result<void> swap_launcher_executable(platform::OutputFile& new_build,
                                       const std::filesystem::path& executable) {
   std::filesystem::path backup = launcher_backup_path(executable);
   // A backup left by an earlier update may be read-only or otherwise in the way.
@@ -61,7 +60,7 @@ Result<void> swap_launcher_executable(const std::filesystem::path& new_build,
     }
   }
   // The new build has the executable's mode already, which may lack every write bit.
-  if (Result<void> installed = platform::rename_over_program(new_build, executable); !installed) {
+  if (Result<void> installed = new_build.rename_over_program(executable); !installed) {
     // A backup kept beside never left the executable's name; a moved one goes back there.
     if (kept_beside) {
       (void)platform::remove_file(backup);

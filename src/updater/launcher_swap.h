@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/result.h"
+#include "platform/output_file.h"
 
 namespace vellomar {
 
@@ -23,11 +24,13 @@ Result<std::filesystem::path> new_launcher_build_path(const std::filesystem::pat
 // the new build to the executable's name, and if that last move fails the backup is moved
 // back. The folder is flushed at the end, so the renames survive a power cut. The running
 // process goes on from the backup.
+// `new_build` is the file written, still open: it is renamed only while its name holds it, else
+// "{new build} was replaced meanwhile" fails its move as below.
 // Errors: "Failed staging running launcher backup: {}" (nothing moved), "Failed installing
 // updated launcher: {}" (the old build under the executable's name and no backup, the new
 // build left where it was) and "Failed saving updated launcher: {}" (the new build in place,
 // but the folder could not be flushed).
-Result<void> swap_launcher_executable(const std::filesystem::path& new_build,
+Result<void> swap_launcher_executable(platform::OutputFile& new_build,
                                       const std::filesystem::path& executable);
 
 }  // namespace vellomar

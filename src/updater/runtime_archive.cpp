@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "platform/file_permissions.h"
+#include "platform/file_identity.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -62,19 +62,18 @@ struct PlannedEntry {
   Places places;  // worked out once, when planned
 };
 
-// Moves a finished staging file onto its target; a failure removes the staging file. This runs
-// in the entry's turn, so the target it looks at is what the earlier entries left.
-Result<void> replace_target(const std::filesystem::path& staging,
-                            const std::filesystem::path& target) {
+// Moves a finished staging file, which took its target's permission bits from its writer,
+// onto its target; a failure removes the staging file, unless another file has taken its name.
+// This runs in the entry's turn, so the target it looks at is what the earlier entries left.
+Result<void> replace_target(const StagingJob& job, const std::filesystem::path& target) {
+  const std::filesystem::path& staging = job.staging;
   auto abandon = [&](Result<void> failed) {
     (void)platform::remove_file(staging);
     return failed;
   };
-  // The replaced file's permission bits, so that an executable of the game stays executable.
-  if (platform::is_regular_file(target)) {
-    if (Result<void> kept = platform::copy_permission_bits(target, staging); !kept)
-      return abandon(kept);
-  }
+  // Closed since its writing (the archive may hold more files than a process may keep open):
+  // the name must still hold the file written, not one another program put there meanwhile.
+  if (Result<void> same = platform::check_name_holds(staging, job.written); !same) return same;
   // The rename replaces the target in one step, so an update killed here never leaves the
   // game without the file. A read-only target, which a plain rename refuses, is replaced by a
   // new file that carries the mark already, without the old one ever losing it where the
@@ -117,6 +116,7 @@ std::unique_ptr<PlannedEntry> plan_entry(platform::ZipArchive& archive, uint64_t
     std::filesystem::path staging = staging_names.staging_for(*relative);
     entry->job.index = index;
     entry->job.staging = game_dir / staging;
+    entry->job.target = entry->target;
     entry->job.recorded_permissions = archive.entry_unix_permissions(index);
     entry->places = file_places(*relative, staging);
   }
@@ -224,7 +224,7 @@ class Extraction {
       case PlannedEntry::Kind::kFile:
         writers_.wait(entry.job);
         if (!entry.job.outcome) return entry.job.outcome;
-        if (Result<void> replaced = replace_target(entry.job.staging, entry.target); !replaced)
+        if (Result<void> replaced = replace_target(entry.job, entry.target); !replaced)
           return replaced;
         return written_.add(entry.target.parent_path());
     }
@@ -264,7 +264,8 @@ class Extraction {
 
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
                                      const std::filesystem::path& game_dir, ProgressSink& sink,
-                                     std::optional<unsigned> workers) {
+                                     std::optional<unsigned> workers,
+                                     platform::OutputFile* downloaded) {
   sink.report(kExtractingRuntimeText, kExtractionStartFraction);
 
   // The game folder loses the archive at the end, and may hold folders of other file systems.
@@ -274,6 +275,12 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
     // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
     if (!file) return fail(file.error());
+    if (downloaded) {
+      Result<platform::FileIdentity> opened = file->identity();
+      if (!opened) return fail(opened.error());
+      if (*opened != downloaded->identity())
+        return fail(platform::replaced_meanwhile_text(archive_path));
+    }
     Result<platform::ZipArchive> archive = platform::read_zip_directory(std::move(*file));
     if (!archive) return fail("Invalid zip: " + archive.error());
     if (Result<void> fits = check_records_fit_the_file(*archive); !fits) {
@@ -284,6 +291,7 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
     if (Result<void> done = extraction.run(); !done) return done;
   }  // The archive is closed here, before it is deleted.
 
+  if (downloaded) (void)downloaded->close();
   (void)platform::remove_file(archive_path);
   return written.flush();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/result.h"
+#include "platform/output_file.h"
 #include "updater/progress_sink.h"
 
 namespace vellomar {
@@ -44,8 +45,13 @@ namespace vellomar {
 //
 // `workers` is the number of decoding threads beside the caller's (0: the caller alone); by
 // default one per core (see StagingWriters::workers_for_this_machine).
+//
+// `downloaded`, when given, is the file the download wrote under `archive_path`, still open: the
+// archive opened must be that file, else "{archive} was replaced meanwhile" before any entry
+// is read. It is closed before the archive is deleted.
 Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
                                      const std::filesystem::path& game_dir, ProgressSink& sink,
-                                     std::optional<unsigned> workers = std::nullopt);
+                                     std::optional<unsigned> workers = std::nullopt,
+                                     platform::OutputFile* downloaded = nullptr);
 
 }  // namespace vellomar

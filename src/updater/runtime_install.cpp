@@ -26,15 +26,15 @@ Result<void> install_runtime_update(const ArtifactInfo& artifact,
     ProgressStep step = runtime_download_progress(artifact.version, received, total);
     sink.report(step.text, step.fraction);
   };
-  if (Result<void> downloaded = download_artifact(artifact.url, archive, artifact.sha256, on_chunk);
-      !downloaded) {
-    return downloaded;
-  }
+  Result<platform::OutputFile> downloaded =
+      download_artifact(artifact.url, archive, artifact.sha256, on_chunk);
+  if (!downloaded) return fail(downloaded.error());
 
   // Once extracted, every file, rename and new folder is on disk. Only then may the record
   // vouch for them: a power cut before leaves the previous record, and the next run installs
-  // again.
-  Result<void> extracted = extract_runtime_archive(archive, game_dir, sink);
+  // again. Only the archive the download wrote and checked is extracted.
+  Result<void> extracted =
+      extract_runtime_archive(archive, game_dir, sink, std::nullopt, &*downloaded);
   if (!extracted) return extracted;
 
   if (Result<void> recorded = write_runtime_state(game_dir, artifact); !recorded) return recorded;

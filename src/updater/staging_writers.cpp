@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/decimal.h"
+#include "platform/file_permissions.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "platform/process.h"
@@ -18,10 +19,22 @@ namespace {
 constexpr size_t kCopyBufferSize = 64 * 1024;
 constexpr const char* kWorkersVariable = "VELLOMAR_EXTRACTION_WORKERS";
 
+// Ends the job with what its writing gave; the caller holds the writers' lock.
+void record(StagingJob& job, const Result<platform::FileIdentity>& written) {
+  if (written) {
+    job.written = *written;
+    job.outcome = {};
+  } else {
+    job.outcome = fail(written.error());
+  }
+  job.done = true;
+}
+
 }  // namespace
 
-Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob& job,
-                                std::vector<char>& buffer, const std::atomic<bool>& stop) {
+Result<platform::FileIdentity> write_staging_file(platform::ZipArchive& archive,
+                                                  const StagingJob& job, std::vector<char>& buffer,
+                                                  const std::atomic<bool>& stop) {
   Result<platform::ZipEntryReader> entry = archive.open_entry(job.index);
   if (!entry) return fail(entry.error());
   const std::filesystem::path& staging = job.staging;
@@ -32,11 +45,17 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
 
   // A checksum mismatch shows only on the last read, after all bytes were written: the staging
   // file is abandoned then, and the target keeps what it had.
-  auto abandon = [&](std::string error) -> Result<void> {
+  auto abandon = [&](std::string error) -> Result<platform::FileIdentity> {
     (void)out->close();
     (void)platform::remove_file(staging);
     return fail(std::move(error));
   };
+  // The replaced file's permission bits, so that an executable of the game stays executable
+  // and a read-only file stays read-only. Given through the descriptor, no name can lead them
+  // to another file; earlier entries with this target are through already.
+  if (std::optional<uint32_t> kept = platform::permission_bits_to_keep(job.target)) {
+    if (Result<void> set = out->set_permissions(*kept); !set) return abandon(set.error());
+  }
   while (true) {
     if (stop.load(std::memory_order_relaxed)) return abandon("stopped");
     Result<size_t> count = entry->read(buffer);
@@ -49,7 +68,7 @@ Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob&
   // On disk before its rename, by the worker that wrote it, so the flushes run on every core.
   if (Result<void> flushed = out->flush_to_disk(); !flushed) return abandon(flushed.error());
   if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
-  return {};
+  return out->identity();
 }
 
 StagingWriters::StagingWriters(platform::ZipArchive& archive, unsigned thread_count)
@@ -105,10 +124,9 @@ void StagingWriters::wait(StagingJob& job) {
 
 void StagingWriters::run_here(StagingJob& job) {
   job.started = true;
-  Result<void> outcome = write_staging_file(archive_, job, own_buffer_, stop_);
+  Result<platform::FileIdentity> written = write_staging_file(archive_, job, own_buffer_, stop_);
   std::lock_guard<std::mutex> guard(lock_);
-  job.outcome = std::move(outcome);
-  job.done = true;
+  record(job, written);
 }
 
 void StagingWriters::cancel() {
@@ -136,11 +154,10 @@ void StagingWriters::work() {
       job->started = true;
       ++running_;
     }
-    Result<void> outcome = write_staging_file(archive_, *job, buffer, stop_);
+    Result<platform::FileIdentity> written = write_staging_file(archive_, *job, buffer, stop_);
     {
       std::lock_guard<std::mutex> guard(lock_);
-      job->outcome = std::move(outcome);
-      job->done = true;
+      record(*job, written);
       --running_;
     }
     ended_.notify_all();

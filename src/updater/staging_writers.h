@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/file_identity.h"
 #include "platform/zip_reader.h"
 
 namespace vellomar {
@@ -28,8 +29,12 @@ namespace vellomar {
 struct StagingJob {
   uint64_t index = 0;
   std::filesystem::path staging;
+  // The file the staging file will replace: a regular file there lends it its permission bits.
+  std::filesystem::path target;
   // The entry's Unix permission bits, for a staging file that replaces no earlier file.
   std::optional<uint32_t> recorded_permissions;
+  // Which file was written, for the check of its name before the rename.
+  platform::FileIdentity written;  // guarded by the writers' lock
 
   // The rest is set when the job has ended and read only after wait() returns.
   bool done = false;     // guarded by the writers' lock
@@ -40,9 +45,13 @@ struct StagingJob {
 
 // Streams the job's entry into a new staging file (a leftover of an interrupted run is removed
 // first, so that it does not keep its own permission bits), checking its CRC-32 as it goes.
-// A failure removes the staging file; `stop` is looked at between reads.
-Result<void> write_staging_file(platform::ZipArchive& archive, const StagingJob& job,
-                                std::vector<char>& buffer, const std::atomic<bool>& stop);
+// The file gets the permission bits of the regular file at the job's target, through its own
+// descriptor before its first byte (on Windows the target's read-only mark, through its
+// handle), else the recorded ones. Gives the identity of the file written. A failure removes
+// the staging file; `stop` is looked at between reads.
+Result<platform::FileIdentity> write_staging_file(platform::ZipArchive& archive,
+                                                  const StagingJob& job, std::vector<char>& buffer,
+                                                  const std::atomic<bool>& stop);
 
 // Each worker holds a 64 KiB copy buffer, the archive reader's 64 KiB input buffer and the
 // inflater's state (under 100 KiB with ISA-L): about 230 KiB per worker.

@@ -19,12 +19,12 @@
 #endif
 
 #include "platform/file_copy.h"
-#include "platform/file_permissions.h"
 #include "platform/os_error.h"
+#include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 #include "support/child_process.h"
 #include "support/durable_step_log.h"
 #if defined(_WIN32)
-#include "platform/utf8_path.h"
 #include "support/background_program.h"
 #include "support/held_files.h"
 #endif
@@ -278,6 +278,64 @@ TEST(WriteFileAtomic, RefusesAReadOnlyTargetAtOnceEvenWhileItIsHeldOpen) {
 }
 #endif
 
+// Another program puts a file at the temporary name of a save right before its rename: a hard
+// link to a file of its own, or another file. The save fails naming that name, the target keeps
+// its bytes and the file outside its bytes and mode. On Windows the temporary file is renamed
+// through its handle, which holds it without leave to delete it: nobody can take its name, the
+// swap is refused and the save goes on.
+TEST(WriteFileAtomic, AFileAnotherProgramPutAtTheTemporaryNameIsNeverSaved) {
+  struct Save {
+    const char* what;
+    std::function<Result<void>(const std::filesystem::path& target)> run;
+  };
+  const Save saves[] = {
+      {"whole-file write", [](const auto& target) { return write_file_atomic(target, "new"); }},
+      {"copy",
+       [](const auto& target) {
+         write_text(target.parent_path() / "source", "new");
+         return copy_file_atomic(target.parent_path() / "source", target);
+       }},
+  };
+  for (const Save& save : saves) {
+    for (bool hard_link : {true, false}) {
+      SCOPED_TRACE(std::string(save.what) + (hard_link ? ", hard link" : ", file"));
+      TempDir dir;
+      const std::filesystem::path target = dir / "slot.ini";
+      write_text(target, "old");
+      const std::filesystem::path outside = dir / "outside";
+      write_text(outside, "a file of someone else");
+      std::filesystem::permissions(outside, std::filesystem::perms(0600));
+      std::filesystem::path swapped;
+      testing::NameSwap swap(
+          [&](const std::filesystem::path& path) {
+            return path.parent_path() == dir.path() &&
+                   is_temporary_name_for(path.filename(), target);
+          },
+          [&](const std::filesystem::path& beside) {
+            swapped = beside.parent_path() / beside.stem();
+            if (hard_link)
+              std::filesystem::create_hard_link(outside, beside);
+            else
+              std::filesystem::copy_file(outside, beside);
+          },
+          1);
+      Result<void> saved = save.run(target);
+#if defined(_WIN32)
+      EXPECT_EQ(swap.refusals(), 1);
+      ASSERT_TRUE(saved) << saved.error();
+      EXPECT_EQ(read_text(target), "new");
+#else
+      ASSERT_EQ(swap.swaps(), 1);
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error(), path_display_text(swapped) + " was replaced meanwhile");
+      EXPECT_EQ(read_text(target), "old");
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
+#endif
+      EXPECT_EQ(read_text(outside), "a file of someone else");
+    }
+  }
+}
+
 TEST(WriteFileAtomic, ReportsAMissingFolderAndAFolderTarget) {
   TempDir dir;
   Result<void> missing = write_file_atomic(dir / "no-such-folder" / "file", "x");
@@ -374,8 +432,6 @@ TEST(ReadOnlyMark, AFileSwappedMeanwhileKeepsTheFileOutsideUnchanged) {
   const Change changes[] = {
       {"mark on", [](const TempDir& dir) { return set_read_only(dir / "x.dll", true); }},
       {"mark off", [](const TempDir& dir) { return set_read_only(dir / "x.dll", false); }},
-      {"bits copied",
-       [](const TempDir& dir) { return copy_permission_bits(dir / "reference", dir / "x.dll"); }},
   };
   struct Swap {
     const char* what;
@@ -393,8 +449,6 @@ TEST(ReadOnlyMark, AFileSwappedMeanwhileKeepsTheFileOutsideUnchanged) {
         SCOPED_TRACE(std::string(change.what) + ", " + swap.what + ", " +
                      std::to_string(static_cast<int>(mode)));
         TempDir dir;
-        write_text(dir / "reference", "a program");
-        std::filesystem::permissions(dir / "reference", std::filesystem::perms(0777));
         write_text(dir / "x.dll", "a game file");
         write_text(dir / "outside.dll", "a file of someone else");
         std::filesystem::permissions(dir / "outside.dll", mode);

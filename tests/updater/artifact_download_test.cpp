@@ -27,6 +27,12 @@ using testing::TestServer;
 using testing::upper;
 using testing::write_text;
 
+// What the download gave, with the file it hands back closed: the tests look at the folder.
+Result<void> closed(Result<platform::OutputFile> downloaded) {
+  if (!downloaded) return fail(downloaded.error());
+  return downloaded->close();
+}
+
 const char* const kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 std::string random_bytes(size_t count) {
@@ -103,7 +109,7 @@ TEST_F(DownloadArtifact, StreamsVerifiesAndRenamesOntoTheDestination) {
     std::filesystem::path dest = game / "new" / "folder" / ".vellomar-runtime-update.zip";
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url(c.path), dest, c.expected, chunks.callback());
+        closed(download_artifact(server.url(c.path), dest, c.expected, chunks.callback()));
     ASSERT_TRUE(downloaded) << c.path << ": " << downloaded.error();
     EXPECT_EQ(sha256sum(dest), digest_) << c.path;
     EXPECT_FALSE(
@@ -137,7 +143,8 @@ TEST_F(DownloadArtifact, FillsEachChunkTo64KiBAndReportsItOnceItIsInTheFile) {
       record(received, announced);
       in_file.push_back(std::filesystem::file_size(game / "runtime.download.tmp"));
     };
-    ASSERT_TRUE(download_artifact(server.url(path), game / "runtime.zip", digest_, callback));
+    ASSERT_TRUE(
+        closed(download_artifact(server.url(path), game / "runtime.zip", digest_, callback)));
     EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
     chunks.expect_full_chunks(body_.size(), total);
     EXPECT_EQ(chunks.calls.size(), body_.size() / 65536 + 1);
@@ -158,8 +165,8 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
   TempDir game;
   std::string outcome = testing::run_with_file_size_limit(200'000, [&] {
     Chunks chunks;
-    Result<void> downloaded =
-        download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback());
+    Result<void> downloaded = closed(
+        download_artifact(server.url("/endless"), game / "runtime.zip", "", chunks.callback()));
     std::string text = downloaded ? "downloaded" : downloaded.error();
     for (const auto& call : chunks.calls)
       text += " " + std::to_string(call.first);
@@ -183,7 +190,8 @@ TEST_F(DownloadArtifact, AnExceptionFromTheProgressCallbackLeavesNoThreadBehind)
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.zip"));
   // The writing thread has let go of the temporary file: the next download takes it over.
-  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  ASSERT_TRUE(
+      closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
 }
 
@@ -231,7 +239,7 @@ TEST_F(DownloadArtifact, TakesTheTotalOnlyFromAPlainContentLength) {
     TempDir game;
     Chunks chunks;
     Result<void> downloaded =
-        download_artifact(server.url(path), game / "file.bin", "", chunks.callback());
+        closed(download_artifact(server.url(path), game / "file.bin", "", chunks.callback()));
     ASSERT_TRUE(downloaded) << path << ": " << downloaded.error();
     EXPECT_EQ(read_text(game / "file.bin"), kib);
     chunks.expect_full_chunks(1024, total);
@@ -244,8 +252,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   for (const char* expected : {"", kEmptyDigest}) {
     TempDir game;
     Chunks chunks;
-    ASSERT_TRUE(
-        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback()));
+    ASSERT_TRUE(closed(
+        download_artifact(server.url("/empty"), game / "empty.zip", expected, chunks.callback())));
     EXPECT_EQ(read_text(game / "empty.zip"), "");
     EXPECT_TRUE(chunks.calls.empty());
   }
@@ -254,8 +262,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded =
-        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback());
+    Result<void> downloaded = closed(
+        download_artifact(server.url("/body"), game / "runtime.zip", expected, chunks.callback()));
     ASSERT_FALSE(downloaded) << expected;
     EXPECT_EQ(downloaded.error(), "SHA-256 mismatch! expected " + expected + ", got " + digest_);
     // The whole body came in before the verdict; the destination kept the old file.
@@ -268,7 +276,8 @@ TEST_F(DownloadArtifact, VerifiesTheDigestBeforeTheDestinationIsTouched) {
   TempDir game;
   write_text(game / "runtime.zip", "previous release");
   write_text(game / "runtime.download.tmp", std::string(2'000'000, 'x'));
-  ASSERT_TRUE(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr));
+  ASSERT_TRUE(
+      closed(download_artifact(server.url("/body"), game / "runtime.zip", digest_, nullptr)));
   EXPECT_EQ(sha256sum(game / "runtime.zip"), digest_);
   EXPECT_FALSE(std::filesystem::exists(game / "runtime.download.tmp"));
 }
@@ -296,8 +305,8 @@ TEST_F(DownloadArtifact, AFailedRequestCreatesNothing) {
   for (const Case& c : cases) {
     TempDir game;
     Chunks chunks;
-    Result<void> downloaded =
-        download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback());
+    Result<void> downloaded = closed(
+        download_artifact(c.url, game / "sub" / "dir" / "runtime.zip", "", chunks.callback()));
     ASSERT_FALSE(downloaded) << c.url;
     EXPECT_EQ(downloaded.error().rfind("Download failed (" + c.url + "): " + c.reason_start, 0), 0u)
         << downloaded.error();
@@ -333,8 +342,9 @@ TEST_F(DownloadArtifact, ABrokenBodyLeavesTheDestinationAndRemovesThePartialFile
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
     Chunks chunks;
-    Result<void> downloaded = download_artifact(server.url(c.path), game / "runtime.zip", digest_,
-                                                chunks.callback(), {.read_timeout = 500ms});
+    Result<void> downloaded =
+        closed(download_artifact(server.url(c.path), game / "runtime.zip", digest_,
+                                 chunks.callback(), {.read_timeout = 500ms}));
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error().rfind(c.error_start, 0), 0u) << downloaded.error();
     EXPECT_EQ(read_text(game / "runtime.zip"), "previous release") << c.path;
@@ -350,18 +360,19 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   TempDir game;
 
   write_text(game / "plain-file", "not a folder");
-  Result<void> no_folder = download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr);
+  Result<void> no_folder =
+      closed(download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr));
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
 
   std::filesystem::create_directory(game / "blocked.download.tmp");
-  Result<void> no_temporary = download_artifact(url, game / "blocked.zip", "", nullptr);
+  Result<void> no_temporary = closed(download_artifact(url, game / "blocked.zip", "", nullptr));
   ASSERT_FALSE(no_temporary);
   EXPECT_EQ(no_temporary.error(), "Cannot create " + (game / "blocked.download.tmp").string() +
                                       ": " + testing::is_a_directory_text());
 
   write_text(game / "taken" / "inside", "a folder where the file should go");
-  Result<void> no_rename = download_artifact(url, game / "taken", "", nullptr);
+  Result<void> no_rename = closed(download_artifact(url, game / "taken", "", nullptr));
   ASSERT_FALSE(no_rename);
   EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
   EXPECT_FALSE(std::filesystem::exists(game / "taken.download.tmp"));
@@ -394,8 +405,8 @@ TEST_F(DownloadArtifact, ABodyBelowTheFloorFailsAndLeavesNothing) {
   for (const Case& c : cases) {
     TempDir game;
     write_text(game / "runtime.zip", "previous release");
-    Result<void> downloaded = download_artifact(server.url(c.path), game / "runtime.zip", "",
-                                                nullptr, {.floor_window = 1200ms});
+    Result<void> downloaded = closed(download_artifact(server.url(c.path), game / "runtime.zip", "",
+                                                       nullptr, {.floor_window = 1200ms}));
     EXPECT_EQ(downloaded ? "" : downloaded.error(), c.error) << c.path;
     EXPECT_TRUE(read_text(game / "runtime.zip") == (c.error.empty() ? steady : "previous release"))
         << c.path;
@@ -414,7 +425,8 @@ TEST_F(DownloadArtifact, AReadOnlyLeftoverAtTheDestinationIsReplaced) {
     write_text(dest, "left by an earlier run");
     ASSERT_TRUE(platform::set_read_only(dest, true));
     ASSERT_TRUE(platform::is_read_only(dest));
-    Result<void> downloaded = download_artifact(server.url("/body"), dest, digest_, nullptr);
+    Result<void> downloaded =
+        closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
     ASSERT_TRUE(downloaded) << downloaded.error();
     EXPECT_EQ(sha256sum(dest), digest_);
     EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{dest_name});
@@ -435,7 +447,8 @@ TEST_F(DownloadArtifact, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
       if (!device) write_text(outside, "a file of someone else");
       const std::filesystem::path dest = game / dest_name;
       std::filesystem::create_symlink(outside, download_temp_path(dest));
-      Result<void> downloaded = download_artifact(server.url("/body"), dest, digest_, nullptr);
+      Result<void> downloaded =
+          closed(download_artifact(server.url("/body"), dest, digest_, nullptr));
       ASSERT_TRUE(downloaded) << downloaded.error();
       EXPECT_EQ(sha256sum(dest), digest_);
       EXPECT_FALSE(std::filesystem::exists(download_temp_path(dest)));
@@ -473,7 +486,7 @@ TEST_F(DownloadArtifact, APathThatIsNotUtf8IsShownInTheDisplayForm) {
   std::filesystem::path folder = game / "caf\xE9";
   std::filesystem::create_directories(folder / "runtime.download.tmp");
   Result<void> downloaded =
-      download_artifact(server.url("/body"), folder / "runtime.zip", "", nullptr);
+      closed(download_artifact(server.url("/body"), folder / "runtime.zip", "", nullptr));
   ASSERT_FALSE(downloaded);
   EXPECT_EQ(downloaded.error(),
             "Cannot create " + game.path().string() +

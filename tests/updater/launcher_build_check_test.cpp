@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/output_file.h"
 #include "support/test_support.h"
 
 namespace vellomar {
@@ -94,6 +97,16 @@ TEST(CheckLauncherBuild, TakesThisSystemsProgramsOnly) {
   constexpr TargetPlatform kOther = platform::kTargetPlatform == TargetPlatform::Linux
                                         ? TargetPlatform::Windows
                                         : TargetPlatform::Linux;
+  TempDir dir;
+  // A build as its download leaves it: written, still open, read through the open file.
+  int builds = 0;
+  auto downloaded = [&](const std::string& bytes) {
+    Result<platform::OutputFile> file =
+        platform::OutputFile::create(dir / ("build" + std::to_string(++builds)));
+    EXPECT_TRUE(file) << file.error();
+    EXPECT_TRUE(file->write_all(bytes));
+    return std::move(*file);
+  };
   // Real programs of this build: the launcher itself, and on Windows the stand-in the tests
   // serve as a new launcher build.
   std::vector<std::filesystem::path> programs = {testing::launcher_binary()};
@@ -102,21 +115,24 @@ TEST(CheckLauncherBuild, TakesThisSystemsProgramsOnly) {
 #endif
   for (const std::filesystem::path& program : programs) {
     SCOPED_TRACE(program.string());
-    Result<void> checked = check_launcher_build(program);
+    std::string bytes = read_text(program);
+    platform::OutputFile build = downloaded(bytes);
+    Result<void> checked = check_launcher_build(build);
     EXPECT_TRUE(checked) << checked.error();
-    std::string start = read_text(program).substr(0, kProgramStartBytes);
-    EXPECT_FALSE(is_program_for(start, kOther));
+    EXPECT_FALSE(is_program_for(bytes.substr(0, kProgramStartBytes), kOther));
   }
 
-  TempDir dir;
-  write_text(dir / "page", "<html>Bad gateway</html>\n");
-  Result<void> page = check_launcher_build(dir / "page");
-  ASSERT_FALSE(page);
-  EXPECT_EQ(page.error(), "The downloaded launcher is not an executable for this system");
+  platform::OutputFile page = downloaded("<html>Bad gateway</html>\n");
+  Result<void> refused = check_launcher_build(page);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The downloaded launcher is not an executable for this system");
 
-  Result<void> missing = check_launcher_build(dir / "missing");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), testing::not_found_text());
+  // Read from the file's start, wherever its writing stopped, and whatever its name holds now.
+  platform::OutputFile launcher = downloaded(read_text(testing::launcher_binary()));
+  std::filesystem::rename(launcher.path(), dir / "elsewhere");
+  write_text(launcher.path(), "<html>Bad gateway</html>\n");
+  Result<void> renamed = check_launcher_build(launcher);
+  EXPECT_TRUE(renamed) << renamed.error();
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_permissions.h"
+#include "platform/name_race_seam.h"
+#include "platform/output_file.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 #include "support/durable_step_log.h"
+#include "support/name_swap.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
 
@@ -19,6 +24,14 @@ using vellomar::testing::names_in;
 using vellomar::testing::read_text;
 using vellomar::testing::TempDir;
 using vellomar::testing::write_text;
+
+// A new build as the download leaves it: written, still open.
+platform::OutputFile written_build(const std::filesystem::path& path, std::string_view bytes) {
+  Result<platform::OutputFile> file = platform::OutputFile::create(path);
+  EXPECT_TRUE(file) << file.error();
+  EXPECT_TRUE(file->write_all(bytes));
+  return std::move(*file);
+}
 
 TEST(NewLauncherBuildPath, SitsBesideTheExecutable) {
   Result<std::filesystem::path> path = new_launcher_build_path("/opt/vellomar/launcher.exe");
@@ -42,12 +55,12 @@ TEST(SwapLauncherExecutable, PutsTheNewBuildInPlaceAndKeepsTheOldAsBackup) {
     auto executable = dir / c.executable;
     auto new_build = dir / ".vellomar-launcher.new";
     write_text(executable, "running build");
-    write_text(new_build, "new build");
+    platform::OutputFile build = written_build(new_build, "new build");
     // A read-only backup from an earlier update, which a plain replacing move refuses.
     write_text(dir / c.backup, "build from an earlier update");
     std::filesystem::permissions(dir / c.backup, std::filesystem::perms(0444));
 
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     ASSERT_TRUE(swapped) << swapped.error();
     EXPECT_EQ(read_text(executable), "new build");
     EXPECT_EQ(read_text(dir / c.backup), "running build");
@@ -65,9 +78,9 @@ TEST(SwapLauncherExecutable, FlushesTheFolderAfterBothRenames) {
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   testing::DurableStepLog log;
-  ASSERT_TRUE(swap_launcher_executable(new_build, executable));
+  ASSERT_TRUE(swap_launcher_executable(build, executable));
   std::vector<platform::DurableStepNote> notes = log.notes();
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_EQ(notes[0].step, DurableStep::kRenamed);
@@ -88,13 +101,13 @@ TEST(SwapLauncherExecutable, NeverLeavesTheExecutableNameEmpty) {
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   std::vector<std::string> named;  // what the executable's name held after each rename
   platform::watch_durable_steps([&](const platform::DurableStepNote& note) {
     if (note.step != platform::DurableStep::kRenamed) return;
     named.push_back(std::filesystem::exists(executable) ? read_text(executable) : "nothing");
   });
-  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  Result<void> swapped = swap_launcher_executable(build, executable);
   platform::watch_durable_steps({});
   ASSERT_TRUE(swapped) << swapped.error();
   EXPECT_EQ(named, (std::vector<std::string>{"running build", "new build"}));
@@ -113,11 +126,11 @@ TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
   std::filesystem::permissions(executable, std::filesystem::perms(0711));
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
 
   std::string outcome = testing::run_without_privileges([&] {
     testing::DurableStepLog log;
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     if (!swapped) return swapped.error();
     std::vector<platform::DurableStepNote> notes = log.notes();
     return notes.at(0).path == executable ? std::string("moved") : std::string("linked");
@@ -142,7 +155,7 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
   auto backup = dir / "launcher.old.exe";
   write_text(executable, "running build");
   std::filesystem::permissions(executable, std::filesystem::perms(0555));
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
 
   // Run as another user, who may read the root-owned build but not link it.
   std::string outcome = testing::run_without_privileges([&] {
@@ -154,7 +167,7 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
               note.renamed_to.filename().string() + ": " +
               (std::filesystem::exists(executable) ? read_text(executable) : "nothing") + "\n";
     });
-    Result<void> swapped = swap_launcher_executable(new_build, executable);
+    Result<void> swapped = swap_launcher_executable(build, executable);
     platform::watch_durable_steps({});
     return swapped ? seen : swapped.error();
   });
@@ -168,16 +181,72 @@ TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
 }
 #endif
 
+// Another program puts a file at the new build's name after its download, a hard link to a
+// script of its own or another file, either before the build is given the executable's mode or
+// right before the swap renames it. The mode goes to the build written, never to that file,
+// nothing of it takes the executable's name, and the swap fails naming the build. Windows
+// (Wine at least) refuses to put another file at the name of a file that is open, so there the
+// new build is swapped in.
+TEST(SwapLauncherExecutable, AFileAnotherProgramPutAtTheNewBuildsNameIsNeverSwappedIn) {
+  const bool name_taken_while_open = platform::kTargetPlatform != platform::TargetPlatform::Windows;
+  const std::string script = "#!/bin/sh\necho someone else\n";
+  for (bool before_the_mode : {true, false}) {
+    for (bool hard_link : {true, false}) {
+      SCOPED_TRACE(std::string(before_the_mode ? "before the mode" : "before the rename") +
+                   (hard_link ? ", hard link" : ", file"));
+      TempDir dir;
+      auto executable = dir / "launcher.exe";
+      write_text(executable, "running build");
+      std::filesystem::permissions(executable, std::filesystem::perms(0755));
+      auto outside = dir / "outside.sh";
+      write_text(outside, script);
+      std::filesystem::permissions(outside, std::filesystem::perms(0600));
+      auto new_build = dir / ".vellomar-launcher.new";
+      platform::OutputFile build = written_build(new_build, "new build");
+      auto put = [&](const std::filesystem::path& beside) {
+        if (hard_link) {
+          std::filesystem::create_hard_link(outside, beside);
+        } else {
+          write_text(beside, script);
+          std::filesystem::permissions(beside, std::filesystem::perms(0600));
+        }
+      };
+      testing::NameSwap swap(new_build, put, 1);
+      if (before_the_mode) platform::note_name_about_to_be_used(new_build);
+      Result<void> permitted = platform::copy_permission_bits(executable, build);
+      ASSERT_TRUE(permitted) << permitted.error();
+      Result<void> swapped = swap_launcher_executable(build, executable);
+
+      EXPECT_EQ(read_text(outside), script);
+      if (!name_taken_while_open) {
+        EXPECT_EQ(swap.refusals(), 1);
+        ASSERT_TRUE(swapped) << swapped.error();
+        EXPECT_EQ(read_text(executable), "new build");
+        continue;
+      }
+      ASSERT_EQ(swap.swaps(), 1);
+      ASSERT_FALSE(swapped);
+      EXPECT_EQ(swapped.error(),
+                "Failed installing updated launcher: " + platform::path_display_text(new_build) +
+                    " was replaced meanwhile");
+      EXPECT_EQ(read_text(executable), "running build");
+      EXPECT_EQ(read_text(new_build), script);
+      EXPECT_EQ(std::filesystem::status(new_build).permissions(), std::filesystem::perms(0600));
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
+    }
+  }
+}
+
 TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   TempDir dir;
   auto executable = dir / "launcher.exe";
   auto new_build = dir / ".vellomar-launcher.new";
   write_text(executable, "running build");
-  write_text(new_build, "new build");
+  platform::OutputFile build = written_build(new_build, "new build");
   // A folder cannot be deleted as a file nor replaced by one.
   write_text(dir / "launcher.old.exe" / "something", "in the way");
 
-  Result<void> swapped = swap_launcher_executable(new_build, executable);
+  Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(),
             "Failed staging running launcher backup: " + testing::is_a_directory_text());
@@ -189,8 +258,11 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   TempDir dir;
   auto executable = dir / "launcher.exe";
   write_text(executable, "running build");
-  // The new build has gone missing between the download and the swap.
-  Result<void> swapped = swap_launcher_executable(dir / ".vellomar-launcher.new", executable);
+  // The new build has gone from its name between the download and the swap.
+  platform::OutputFile build = written_build(dir / ".vellomar-launcher.new", "new build");
+  TempDir elsewhere;
+  std::filesystem::rename(dir / ".vellomar-launcher.new", elsewhere / "moved");
+  Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());
   EXPECT_EQ(read_text(executable), "running build");

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,11 +18,15 @@
 #include "platform/paths.h"
 #include "platform/target_platform.h"
 #include "platform/utf8_path.h"
+#include "support/child_process.h"
 #include "support/durable_step_log.h"
 #include "support/name_swap.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
 #if !defined(_WIN32)
+#include <sched.h>
+#include <sys/mount.h>
+
 #include "support/resident_memory.h"
 #endif
 #if defined(_WIN32)
@@ -251,6 +257,34 @@ TEST(ExtractRuntimeArchive, ALinkToAFileOutsideIsReplacedAndTheFileOutsideUntouc
       EXPECT_EQ(std::filesystem::status(outside).permissions(), mode);
     }
   }
+}
+
+// A replaced game file's mode goes to the new file through the descriptor that writes it, not
+// through a name: so it needs no /proc, and an executable stays executable and a read-only
+// file read-only where /proc is not mounted.
+TEST(ExtractRuntimeArchive, KeepsTheModesOfReplacedFilesWithoutProc) {
+  Installation install("skip_order.zip");
+  write_text(install.game / "x.txt", "old x");
+  std::filesystem::permissions(install.game / "x.txt", std::filesystem::perms(0750));
+  write_text(install.game / "y.txt", "old y");
+  std::filesystem::permissions(install.game / "y.txt", std::filesystem::perms(0444));
+  std::string outcome = testing::run_in_child([&] {
+    // A mount namespace of the child's own, in which /proc is gone.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0)
+      return std::string("no namespace: ") + std::strerror(errno);
+    Result<void> extracted = install.extract();
+    return extracted ? std::string("extracted") : extracted.error();
+  });
+  if (outcome.rfind("no namespace: ", 0) == 0) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "extracted");
+  EXPECT_EQ(read_text(install.game / "x.txt"), "content of x.txt");
+  EXPECT_EQ(std::filesystem::status(install.game / "x.txt").permissions(),
+            std::filesystem::perms(0750));
+  EXPECT_EQ(read_text(install.game / "y.txt"), "content of y.txt");
+  EXPECT_EQ(std::filesystem::status(install.game / "y.txt").permissions(),
+            std::filesystem::perms(0444));
 }
 
 // A folder of the game folder may be a link onto another file system: the renames and new

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/target_platform.h"
+#include "platform/temporary_names.h"
 #include "platform/update_lock.h"
+#include "platform/utf8_path.h"
 #include "support/durable_step_log.h"
+#include "support/name_swap.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
@@ -282,6 +286,92 @@ TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
   EXPECT_TRUE(silent.reports.empty());
+}
+
+// Another program puts a file at a name the installation wrote, right before it renames the
+// file there or opens the archive there: a hard link to a file outside the game folder, or a
+// file of its own (at the archive's name another valid archive). The installation fails
+// naming the file; nothing is installed from that file nor recorded, and the file outside
+// keeps its bytes and its mode. Windows (Wine at least) refuses to put another file at the
+// name of a file that is open, as the download and the record's temporary file still are: there
+// those swaps are refused and the installation goes on.
+TEST_F(InstallRuntimeUpdate, AFileAnotherProgramPutAtANameItWroteIsNeverInstalled) {
+  struct Name {
+    const char* what;
+    std::string name;  // in the game folder
+    int moment;        // the how-manyth time the seam tells of it: each is written, then renamed
+    std::string error_prefix;
+    bool refused_on_windows;
+  };
+  const Name names[] = {
+      {"download", ".vellomar-runtime-update.download.tmp", 2, "Rename failed: ", true},
+      {"archive", ".vellomar-runtime-update.zip", 1, "", true},
+      {"staging file", "bin/game.new.tmp", 2, "", false},
+      {"record", "", 1, "", true},  // its temporary name is made up as it goes
+  };
+  struct Replacement {
+    const char* what;
+    bool hard_link;
+  };
+  for (const Name& n : names) {
+    for (Replacement r : {Replacement{"hard link", true}, Replacement{"file", false}}) {
+      SCOPED_TRACE(std::string(n.what) + ", " + r.what);
+      TempDir root;
+      const std::filesystem::path game = root / "game";
+      std::filesystem::create_directories(game);
+      write_text(game / ".vellomar-runtime.json", kPreviousState);
+      const std::filesystem::path outside = root / "outside";
+      std::filesystem::copy_file(zip_fixtures_dir() / "skip_order.zip", outside);
+      std::filesystem::permissions(outside, std::filesystem::perms(0600));
+      const std::string outside_bytes = read_text(outside);
+
+      const std::filesystem::path record = game / ".vellomar-runtime.json";
+      std::filesystem::path swapped;
+      testing::NameSwap::Matcher at =
+          n.name.empty() ? testing::NameSwap::Matcher([&](const std::filesystem::path& path) {
+            return platform::is_temporary_name_for(path.filename(), record);
+          })
+                         : testing::nth_time_at(game / n.name, n.moment);
+      testing::NameSwap swap(
+          at,
+          [&](const std::filesystem::path& beside) {
+            // The name as the launcher gave it, whichever separators it holds.
+            swapped = beside.native().substr(
+                0, beside.native().size() - std::string_view(".swap").size());
+            if (r.hard_link)
+              std::filesystem::create_hard_link(outside, beside);
+            else
+              std::filesystem::copy_file(outside, beside);
+          },
+          1);
+      RecordingSink sink;
+      Result<void> installed = install_runtime_update(
+          runtime_artifact(server().url("/runtime_zip.zip"), ""), game, sink);
+
+      if (platform::kTargetPlatform == platform::TargetPlatform::Windows && n.refused_on_windows) {
+        EXPECT_EQ(swap.refusals(), 1);
+        ASSERT_TRUE(installed) << installed.error();
+      } else {
+        ASSERT_EQ(swap.swaps(), 1);
+        ASSERT_FALSE(installed);
+        EXPECT_EQ(installed.error(), n.error_prefix + platform::path_display_text(swapped) +
+                                         " was replaced meanwhile");
+        // The archive's own copy of the record may be in place; the release is not recorded.
+        EXPECT_EQ(read_text(record).find("2.0.0"), std::string::npos) << read_text(record);
+      }
+      // Nothing of the other file reached a game file's name: the archive it is holds x.txt.
+      EXPECT_FALSE(std::filesystem::exists(game / "x.txt"));
+      for (const auto& item : std::filesystem::recursive_directory_iterator(game)) {
+        if (item.is_regular_file() && item.path() != swapped) {
+          EXPECT_NE(read_text(item.path()), outside_bytes) << item.path();
+        }
+      }
+      EXPECT_EQ(read_text(outside), outside_bytes);
+#if !defined(_WIN32)
+      EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(0600));
+#endif
+    }
+  }
 }
 
 // One update of a folder at a time: another update's lock ends this one before anything is
