@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 #include <regex>
 
 namespace vellomar::platform {
@@ -33,9 +33,16 @@ TEST(FormatRfc3339, WritesTheFewestFractionDigitsAndANumericOffset) {
 }
 
 TEST(CurrentUtcTime, IsTheSystemClockInStepsOf100Nanoseconds) {
-  int64_t before = static_cast<int64_t>(std::time(nullptr));
+  // The precise clock on both sides: time() reads a coarse clock on Linux, which can still
+  // name the previous second a few milliseconds into the next.
+  auto seconds_now = [] {
+    return static_cast<int64_t>(std::chrono::floor<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
+  };
+  int64_t before = seconds_now();
   UtcInstant now = current_utc_time();
-  int64_t after = static_cast<int64_t>(std::time(nullptr));
+  int64_t after = seconds_now();
   EXPECT_GE(now.seconds, before);
   EXPECT_LE(now.seconds, after);
   EXPECT_EQ(now.nanoseconds % 100, 0u);
