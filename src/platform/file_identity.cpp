@@ -28,7 +28,7 @@ Result<FileIdentity> identity_of_descriptor(int descriptor) {
 Result<void> check_name_holds(const std::filesystem::path& path, const FileIdentity& written) {
   note_name_about_to_be_used(path);
   struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0) return fail(last_os_error_text());
+  if (::lstat(path.c_str(), &named) != 0) return fail(error_naming(last_os_error_text(), path));
   if (identity_in(named) != written) return fail(replaced_meanwhile_text(path));
   return {};
 }

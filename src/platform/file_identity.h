@@ -27,9 +27,10 @@ std::string replaced_meanwhile_text(const std::filesystem::path& path);
 Result<FileIdentity> identity_of_descriptor(int descriptor);
 
 // Goes on only when the name itself (a link there is not followed) still holds the file
-// `written`, else fails with replaced_meanwhile_text; the system's text when the name cannot be
-// looked at. Tells the name-race seam first: this is the last look before the name is used.
-// The caller keeps `written` open where it can, so that its identity cannot pass to a new file.
+// `written`, else fails with replaced_meanwhile_text; the system's text and the path (see
+// error_naming) when the name cannot be looked at. Tells the name-race seam first: this is the
+// last look before the name is used. The caller keeps `written` open where it can, so that its
+// identity cannot pass to a new file.
 Result<void> check_name_holds(const std::filesystem::path& path, const FileIdentity& written);
 
 }  // namespace vellomar::platform

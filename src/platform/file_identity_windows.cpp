@@ -35,10 +35,10 @@ Result<void> check_name_holds(const std::filesystem::path& path, const FileIdent
       ::CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  if (handle == INVALID_HANDLE_VALUE) return fail(error_naming(last_os_error_text(), path));
   Result<FileIdentity> named = identity_of_handle(handle);
   ::CloseHandle(handle);
-  if (!named) return fail(named.error());
+  if (!named) return fail(error_naming(named.error(), path));
   if (*named != written) return fail(replaced_meanwhile_text(path));
   return {};
 }

@@ -11,6 +11,7 @@
 #include "platform/mode_change.h"
 #include "platform/name_race_seam.h"
 #include "platform/os_error.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::platform {
 namespace {
@@ -21,9 +22,12 @@ constexpr mode_t kAccessBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target) {
   struct stat info {};
-  if (::lstat(reference.c_str(), &info) != 0) return fail(last_os_error_text());
+  if (::lstat(reference.c_str(), &info) != 0)
+    return fail(error_naming(last_os_error_text(), reference));
   if (S_ISLNK(info.st_mode)) return {};
-  return target.set_permissions(info.st_mode & kAccessBits);
+  if (Result<void> set = target.set_permissions(info.st_mode & kAccessBits); !set)
+    return fail(error_naming(set.error(), target.path()));
+  return {};
 }
 
 std::optional<uint32_t> permission_bits_to_keep(const std::filesystem::path& path) {

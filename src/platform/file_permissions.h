@@ -15,7 +15,8 @@ namespace vellomar::platform {
 // started again. The set-user and set-group bits are never copied onto downloaded bytes. The
 // bits go through the open file, never through a name, so no other file can get them; a
 // `reference` that is a symbolic link lends none (the target keeps its own). Where files carry
-// no execute bit (Windows) there is nothing to do.
+// no execute bit (Windows) there is nothing to do. A failure names the file it was on, after
+// the system's text (see error_naming).
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile& target);
 
 // The read, write and execute bits of the regular file at `path` itself, for a new file that

@@ -4,13 +4,14 @@
 
 #include "platform/handle_io_windows.h"
 #include "platform/os_error.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::platform {
 
 // Windows files carry no execute bit: the reference only has to be there.
 Result<void> copy_permission_bits(const std::filesystem::path& reference, OutputFile&) {
   if (::GetFileAttributesW(wide_path(reference).c_str()) == INVALID_FILE_ATTRIBUTES)
-    return fail(last_os_error_text());
+    return fail(error_naming(last_os_error_text(), reference));
   return {};
 }
 

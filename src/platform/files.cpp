@@ -42,12 +42,14 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
   return contents;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                               FailureNaming naming) {
   // An existing file keeps its mode.
   Result<std::optional<mode_t>> kept_mode = replaceable_target_mode(path);
-  if (!kept_mode) return fail(kept_mode.error());
+  if (!kept_mode) return fail(named_as(naming, kept_mode.error(), path));
   return replace_through_temporary(
-      path, *kept_mode, [&](int descriptor) { return write_to_descriptor(descriptor, bytes); });
+      path, *kept_mode, [&](int descriptor) { return write_to_descriptor(descriptor, bytes); },
+      naming);
 }
 
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {

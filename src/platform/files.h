@@ -6,8 +6,21 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::platform {
+
+// Whether a failure names its file: the system's text alone, for callers that say which file
+// they saved ("Failed saving config.ini: {error}"), or "{error}: {path}" (see error_naming).
+// Texts that name their file already ("Cannot flush {path} to disk: {error}", "{path} was
+// replaced meanwhile") read the same either way.
+enum class FailureNaming { kSystemTextOnly, kNamingTheFile };
+
+// `error`, the system's text about `path`, as `naming` asks for it.
+inline std::string named_as(FailureNaming naming, std::string_view error,
+                            const std::filesystem::path& path) {
+  return naming == FailureNaming::kNamingTheFile ? error_naming(error, path) : std::string(error);
+}
 
 // The whole file as bytes. A file longer than `size_limit` bytes is refused after reading at
 // most one byte more than that.
@@ -18,8 +31,10 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
 // after the rename, so neither a crash nor a power cut mid-save leaves a truncated file, and
 // success means the new contents are on disk. Temporary files an interrupted write of the same
 // file left beside it are deleted. A read-only target is refused, as a rename over it is on
-// Windows, and keeps its contents.
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// Windows, and keeps its contents. With kNamingTheFile a failure names `path`, the file being
+// written, whichever step failed (its temporary file's name is made up as it goes).
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                               FailureNaming naming = FailureNaming::kSystemTextOnly);
 
 // Renames `from` to `to`, replacing an existing `to` unless that one is read-only. The rename
 // is durable only once `to`'s folder is flushed (see durable_storage.h); on Windows the move is

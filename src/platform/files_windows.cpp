@@ -43,10 +43,12 @@ Result<std::string> read_file(const std::filesystem::path& path, uint64_t size_l
   return contents;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  if (Result<void> replaceable = check_replaceable_target(path); !replaceable) return replaceable;
-  return replace_through_temporary(path,
-                                   [&](HANDLE handle) { return write_to_handle(handle, bytes); });
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                               FailureNaming naming) {
+  if (Result<void> replaceable = check_replaceable_target(path); !replaceable)
+    return fail(named_as(naming, replaceable.error(), path));
+  return replace_through_temporary(
+      path, [&](HANDLE handle) { return write_to_handle(handle, bytes); }, naming);
 }
 
 // Windows refuses to replace a read-only file; the check is made here as well, as not every

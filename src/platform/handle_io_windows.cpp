@@ -128,16 +128,17 @@ Result<void> check_replaceable_target(const std::filesystem::path& target) {
 }
 
 Result<void> replace_through_temporary(const std::filesystem::path& target,
-                                       const std::function<Result<void>(HANDLE handle)>& fill) {
+                                       const std::function<Result<void>(HANDLE handle)>& fill,
+                                       FailureNaming naming) {
   Result<TemporaryHandle> created = create_temporary_beside(target);
-  if (!created) return fail(created.error());
+  if (!created) return fail(named_as(naming, created.error(), target));
   HANDLE handle = created->handle;
   std::wstring temporary = wide_path(created->name);
 
-  auto abandon = [&](std::string error) -> Result<void> {
+  auto abandon = [&](std::string_view error) -> Result<void> {
     ::CloseHandle(handle);
     ::DeleteFileW(temporary.c_str());
-    return fail(std::move(error));
+    return fail(named_as(naming, error, target));
   };
   if (Result<void> filled = fill(handle); !filled) return abandon(filled.error());
   // The bytes reach the disk before the rename, which is written through before it returns.

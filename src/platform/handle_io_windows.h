@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "platform/file_identity.h"
+#include "platform/files.h"
 
 namespace vellomar::platform {
 
@@ -26,9 +27,11 @@ Result<void> check_replaceable_target(const std::filesystem::path& target);
 // has the target open is tried again for about half a second, on the caller's thread (see
 // replace_retry.h); a read-only target is refused at once. Temporary files an interrupted
 // replacement of the same target left are deleted. On any failure the temporary file is gone
-// and the target untouched. The error text is the system's or `fill`'s.
+// and the target untouched. The error text is the system's or `fill`'s (named as `naming`
+// asks, after the target), or the folder check's.
 Result<void> replace_through_temporary(const std::filesystem::path& target,
-                                       const std::function<Result<void>(HANDLE handle)>& fill);
+                                       const std::function<Result<void>(HANDLE handle)>& fill,
+                                       FailureNaming naming = FailureNaming::kSystemTextOnly);
 
 // The volume's serial number and the file index of the file open through the handle.
 Result<FileIdentity> identity_of_handle(HANDLE handle);

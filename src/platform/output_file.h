@@ -17,11 +17,11 @@ inline std::string name_taken_again_text(const std::string& error) {
 }
 
 // A file open for writing from its start, for data that arrives piece by piece (a download).
-// Error texts are the system's. A file still open when the object goes is closed. While it is
-// open, its identity (file_identity.h) belongs to no other file, so a name can be checked
-// against it. Another program may still rename it away or put another file at its name (on
-// Windows it is open with leave to delete, and a rename with POSIX semantics replaces an open
-// file), which the renames below find out.
+// Error texts are the system's, but the renames' name their file. A file still open when the
+// object goes is closed. While it is open, its identity (file_identity.h) belongs to no other
+// file, so a name can be checked against it. Another program may still rename it away or put
+// another file at its name (on Windows it is open with leave to delete, and a rename with POSIX
+// semantics replaces an open file), which the renames below find out.
 class OutputFile {
  public:
   // Removes what is at the name (a leftover file, or a link, which is not followed) and creates
@@ -65,7 +65,8 @@ class OutputFile {
   // (program_rename.h) does whatever the mode of the file there, but only while its name still
   // holds this file: else "{path} was replaced meanwhile" and nothing is renamed. A rename by
   // name keeps a moment between that look and the rename itself. The file stays open and goes
-  // by `to` afterwards.
+  // by `to` afterwards. A refused rename names `to`, the name being written: "{error}: {to}"
+  // (see error_naming).
   Result<void> rename_replace(const std::filesystem::path& to);
   Result<void> rename_over_program(const std::filesystem::path& to);
 

@@ -74,16 +74,17 @@ Result<std::optional<mode_t>> replaceable_target_mode(const std::filesystem::pat
 
 Result<void> replace_through_temporary(const std::filesystem::path& target,
                                        std::optional<mode_t> mode,
-                                       const std::function<Result<void>(int descriptor)>& fill) {
+                                       const std::function<Result<void>(int descriptor)>& fill,
+                                       FailureNaming naming) {
   Result<TemporaryFile> created = create_file_beside(target);
-  if (!created) return fail(created.error());
+  if (!created) return fail(named_as(naming, created.error(), target));
   int descriptor = created->descriptor;
   const std::filesystem::path& temporary = created->name;
 
-  auto abandon = [&](std::string error) -> Result<void> {
+  auto abandon = [&](std::string_view error) -> Result<void> {
     ::unlink(temporary.c_str());
     ::close(descriptor);
-    return fail(std::move(error));
+    return fail(named_as(naming, error, target));
   };
   // The mode first, so that a private file's bytes are never readable by others on the way.
   if (mode && ::fchmod(descriptor, *mode) != 0) return abandon(last_os_error_text());

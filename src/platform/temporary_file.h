@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/result.h"
+#include "platform/files.h"
 
 namespace vellomar::platform {
 
@@ -25,10 +26,11 @@ Result<std::optional<mode_t>> replaceable_target_mode(const std::filesystem::pat
 // `mode` before any byte when one is given (else 0666 less the file-creation mask), flushes it
 // to disk, renames it over the target and flushes the folder. Temporary files an interrupted
 // replacement of the same target left are deleted. On any failure before the rename the
-// temporary file is gone and the target untouched. The error text is the system's, the folder
-// flush's or `fill`'s.
+// temporary file is gone and the target untouched. The error text is the system's or `fill`'s
+// (named as `naming` asks, after the target), the folder flush's or the name check's.
 Result<void> replace_through_temporary(const std::filesystem::path& target,
                                        std::optional<mode_t> mode,
-                                       const std::function<Result<void>(int descriptor)>& fill);
+                                       const std::function<Result<void>(int descriptor)>& fill,
+                                       FailureNaming naming = FailureNaming::kSystemTextOnly);
 
 }  // namespace vellomar::platform

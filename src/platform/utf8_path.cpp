@@ -40,4 +40,11 @@ std::string path_display_text(const std::filesystem::path& path) {
 #endif
 }
 
+std::string error_naming(std::string_view error, const std::filesystem::path& path) {
+  std::string text(error);
+  text += ": ";
+  text += path_display_text(path);
+  return text;
+}
+
 }  // namespace vellomar::platform

@@ -21,4 +21,8 @@ std::string utf8_from_path(const std::filesystem::path& path);
 // surrogate on Windows, a byte outside a UTF-8 sequence on POSIX) shown as U+FFFD.
 std::string path_display_text(const std::filesystem::path& path);
 
+// "{error}: {path}", the path as messages show it: the form of a failure that names the file
+// it concerned after the system's text.
+std::string error_naming(std::string_view error, const std::filesystem::path& path);
+
 }  // namespace vellomar::platform

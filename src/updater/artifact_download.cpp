@@ -80,10 +80,11 @@ class PartialDownload {
 };
 
 // A read-only leftover at the destination is replaced like one at the temporary name: it
-// loses the mark first, as the rename refuses a read-only target.
+// loses the mark first, as the rename refuses a read-only target. A failure names `dest`.
 Result<void> move_into_place(platform::OutputFile& file, const std::filesystem::path& dest) {
   if (platform::is_read_only(dest) && !platform::is_directory(dest)) {
-    if (Result<void> cleared = platform::set_read_only(dest, false); !cleared) return cleared;
+    if (Result<void> cleared = platform::set_read_only(dest, false); !cleared)
+      return fail(platform::error_naming(cleared.error(), dest));
   }
   return file.rename_replace(dest);
 }
@@ -115,7 +116,7 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
 
   if (dest.has_parent_path()) {
     if (Result<void> made = platform::create_folders(dest.parent_path()); !made)
-      return fail(made.error());
+      return fail(platform::error_naming(made.error(), dest.parent_path()));
   }
   std::filesystem::path temporary = download_temp_path(dest);
   Result<platform::OutputFile> file = platform::OutputFile::create(temporary);
@@ -132,7 +133,7 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
   // end, which is why it is declared after them.
   ChunkPipeline pipeline(kChunkSize, kChunksInFlight, [&](std::string_view chunk) -> Result<void> {
     if (Result<void> written = file->write_all(chunk); !written)
-      return fail("Write error: " + written.error());
+      return fail("Write error: " + platform::error_naming(written.error(), temporary));
     return digest->update(chunk);
   });
   uint64_t received = 0;

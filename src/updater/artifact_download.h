@@ -29,10 +29,10 @@ using DownloadChunkCallback = std::function<void(uint64_t received, uint64_t tot
 // when another program has put something else at the temporary name meanwhile, the download
 // fails with "Rename failed: {temporary} was replaced meanwhile". Gives back that file, still
 // open and now named `dest`, so that its caller can tell it from any other file later put at
-// that name. Errors: "Download failed ({url}): {}", the file system's text when the folder
-// cannot be made,
-// "Cannot create {}: {}", "Read error: {}", "Write error: {}",
-// "SHA-256 mismatch! expected {}, got {}" and "Rename failed: {}".
+// that name. Errors: "Download failed ({url}): {}", "{error}: {folder}" when the folder cannot
+// be made, "Cannot create {temporary}: {}", "Read error: {}" (the server's body),
+// "Write error: {error}: {temporary}", "SHA-256 mismatch! expected {}, got {}" and
+// "Rename failed: {error}: {dest}".
 // `test_options` exist for tests only.
 Result<platform::OutputFile> download_artifact(std::string_view url,
                                                const std::filesystem::path& dest,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/utf8_path.h"
+
 namespace vellomar {
 namespace {
 
@@ -55,7 +57,7 @@ bool is_program_for(std::string_view start, platform::TargetPlatform system) {
 
 Result<void> check_launcher_build(platform::OutputFile& build) {
   Result<std::string> start = build.read_start(kProgramStartBytes);
-  if (!start) return fail(start.error());
+  if (!start) return fail(platform::error_naming(start.error(), build.path()));
   if (!is_program_for(*start, platform::kTargetPlatform))
     return fail("The downloaded launcher is not an executable for this system");
   return {};

@@ -23,8 +23,9 @@ bool is_program_for(std::string_view start, platform::TargetPlatform system);
 
 // Refuses a downloaded launcher build that this system could not start, which would take the
 // launcher's place and fail every start after it: "The downloaded launcher is not an
-// executable for this system", or the system's text when the file cannot be read. The build is
-// still open from its download and is read through the open file, not through its name.
+// executable for this system", or the system's text and the build's path (see error_naming)
+// when the file cannot be read. The build is still open from its download and is read through
+// the open file, not through its name.
 Result<void> check_launcher_build(platform::OutputFile& build);
 
 }  // namespace vellomar

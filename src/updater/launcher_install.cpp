@@ -4,6 +4,7 @@
 #include "platform/file_permissions.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/utf8_path.h"
 #include "updater/artifact_download.h"
 #include "updater/launcher_build_check.h"
 #include "updater/launcher_swap.h"
@@ -40,7 +41,8 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   // Its bytes on disk before it takes the executable's name: a power cut after the rename must
   // not leave an empty launcher there.
   if (Result<void> flushed = build.flush_to_disk(); !flushed) {
-    return fail("Failed preparing updated launcher: " + flushed.error());
+    return fail("Failed preparing updated launcher: " +
+                platform::error_naming(flushed.error(), build.path()));
   }
   // A manifest entry without a digest takes whatever the server sends, an error page
   // included: in the launcher's place, that would fail this start and every later one.

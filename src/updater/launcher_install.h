@@ -20,7 +20,8 @@ namespace vellomar {
 // launcher runs at a time, and is free again before the caller starts the new build. Errors:
 // the system's text when the executable cannot be found, "Cannot determine launcher directory",
 // "Another update of {folder} is running" (nothing changed), the lock's "Cannot create {}: {}",
-// the download's texts, "Failed preparing updated launcher: {}" and the swap's texts.
+// the download's texts, "Failed preparing updated launcher: {}" (the system's text followed by
+// ": " and the file it concerned, or the build check's text) and the swap's texts.
 Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifact,
                                                       ProgressSink& sink);
 

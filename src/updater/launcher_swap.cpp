@@ -8,6 +8,7 @@
 #include "platform/hard_links.h"
 #include "platform/target_platform.h"
 #include "platform/temporary_names.h"
+#include "platform/utf8_path.h"
 #include "updater/launcher_backup.h"
 
 namespace vellomar {
@@ -56,7 +57,8 @@ Result<void> swap_launcher_executable(platform::OutputFile& new_build,
   bool kept_beside = keep_backup_beside(executable, backup);
   if (!kept_beside) {
     if (Result<void> staged = platform::rename_replace(executable, backup); !staged) {
-      return fail("Failed staging running launcher backup: " + staged.error());
+      return fail("Failed staging running launcher backup: " +
+                  platform::error_naming(staged.error(), backup));
     }
   }
   // The new build has the executable's mode already, which may lack every write bit.

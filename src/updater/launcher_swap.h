@@ -26,10 +26,11 @@ Result<std::filesystem::path> new_launcher_build_path(const std::filesystem::pat
 // process goes on from the backup.
 // `new_build` is the file written, still open: it is renamed only while its name holds it, else
 // "{new build} was replaced meanwhile" fails its move as below.
-// Errors: "Failed staging running launcher backup: {}" (nothing moved), "Failed installing
-// updated launcher: {}" (the old build under the executable's name and no backup, the new
-// build left where it was) and "Failed saving updated launcher: {}" (the new build in place,
-// but the folder could not be flushed).
+// Errors: "Failed staging running launcher backup: {error}: {backup}" (nothing moved),
+// "Failed installing updated launcher: {error}: {executable}" (the old build under the
+// executable's name and no backup, the new build left where it was) and "Failed saving updated
+// launcher: Cannot flush {folder} to disk: {error}" (the new build in place, but the folder
+// could not be flushed). Each rename names the name it was writing.
 Result<void> swap_launcher_executable(platform::OutputFile& new_build,
                                       const std::filesystem::path& executable);
 

@@ -63,13 +63,14 @@ struct PlannedEntry {
 };
 
 // Moves a finished staging file, which took its target's permission bits from its writer,
-// onto its target; a failure removes the staging file, unless another file has taken its name.
+// onto its target; a failure removes the staging file, unless another file has taken its name,
+// and names the target, the name being written.
 // This runs in the entry's turn, so the target it looks at is what the earlier entries left.
 Result<void> replace_target(const StagingJob& job, const std::filesystem::path& target) {
   const std::filesystem::path& staging = job.staging;
-  auto abandon = [&](Result<void> failed) {
+  auto abandon = [&](const Result<void>& failed) -> Result<void> {
     (void)platform::remove_file(staging);
-    return failed;
+    return fail(platform::error_naming(failed.error(), target));
   };
   // Closed since its writing (the archive may hold more files than a process may keep open):
   // the name must still hold the file written, not one another program put there meanwhile.
@@ -197,10 +198,13 @@ class Extraction {
       std::filesystem::path folder =
           entry.kind == PlannedEntry::Kind::kFile ? entry.target.parent_path() : entry.target;
       Result<void> made = platform::create_folders(folder, entry.created_folders);
-      // The folders made below the first new one are on its file system.
-      if (made && entry.created_folders.count > 0)
-        made = written_.add(entry.created_folders.holder);
-      if (!made) entry.error = made.error();
+      if (!made) {
+        entry.error = platform::error_naming(made.error(), folder);
+      } else if (entry.created_folders.count > 0) {
+        // The folders made below the first new one are on its file system.
+        if (Result<void> noted = written_.add(entry.created_folders.holder); !noted)
+          entry.error = noted.error();
+      }
     }
     if (entry.error) {
       failure_ahead_ = true;
@@ -274,10 +278,10 @@ Result<void> extract_runtime_archive(const std::filesystem::path& archive_path,
   {
     // The only handle on the archive: every worker reads through it.
     Result<platform::ZipArchiveFile> file = platform::open_zip_file(archive_path);
-    if (!file) return fail(file.error());
+    if (!file) return fail(platform::error_naming(file.error(), archive_path));
     if (downloaded) {
       Result<platform::FileIdentity> opened = file->identity();
-      if (!opened) return fail(opened.error());
+      if (!opened) return fail(platform::error_naming(opened.error(), archive_path));
       if (*opened != downloaded->identity())
         return fail(platform::replaced_meanwhile_text(archive_path));
     }

@@ -38,10 +38,11 @@ namespace vellomar {
 // folders made ahead for later entries are taken back, and the error is that entry's.
 //
 // Reports "Extracting runtime files..." to `sink` before opening the archive and after each
-// extracted directory or file, in archive order, on the calling thread. Errors come back bare (the
-// system's or the archive reader's text), except "Invalid zip: {}" for an archive whose
-// directory cannot be read or whose records share data; the archive stays in place after a
-// failure.
+// extracted directory or file, in archive order, on the calling thread. Errors come back
+// without a prefix: the archive reader's text, "Invalid zip: {}" for an archive whose directory
+// cannot be read or whose records share data, or the system's text followed by ": " and the
+// file or folder it concerned (the archive, a staging file, a folder made, or for a rename the
+// target it replaces); the archive stays in place after a failure.
 //
 // `workers` is the number of decoding threads beside the caller's (0: the caller alone); by
 // default one per core (see StagingWriters::workers_for_this_machine).

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/utf8_path.h"
 #include "updater/artifact_download.h"
 #include "updater/progress_texts.h"
 #include "updater/runtime_archive.h"
@@ -13,7 +14,8 @@ namespace vellomar {
 
 Result<void> install_runtime_update(const ArtifactInfo& artifact,
                                     const std::filesystem::path& game_dir, ProgressSink& sink) {
-  if (Result<void> made = platform::create_folders(game_dir); !made) return made;
+  if (Result<void> made = platform::create_folders(game_dir); !made)
+    return fail(platform::error_naming(made.error(), game_dir));
   // Held until the record is written: a second update of the folder would take the download's
   // and the staging files' names from under this one.
   Result<platform::UpdateLock> lock = lock_folder_for_update(game_dir, kRuntimeUpdateLockName);
@@ -49,7 +51,8 @@ Result<void> write_runtime_state(const std::filesystem::path& game_dir,
   InstalledRuntimeState state{artifact.version, artifact.sha256, platform::current_rfc3339_time()};
   Result<std::string> text = runtime_state_to_json(state);
   if (!text) return fail(text.error());
-  return platform::write_file_atomic(game_dir / kRuntimeStateFileName, *text);
+  return platform::write_file_atomic(game_dir / kRuntimeStateFileName, *text,
+                                     platform::FailureNaming::kNamingTheFile);
 }
 
 }  // namespace vellomar

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar {
 namespace {
@@ -41,20 +42,24 @@ Result<platform::FileIdentity> write_staging_file(platform::ZipArchive& archive,
   // Creating the staging file clears whatever an earlier run left at its name.
   Result<platform::OutputFile> out =
       platform::OutputFile::create(staging, job.recorded_permissions.value_or(0666));
-  if (!out) return fail(out.error());
+  if (!out) return fail(platform::error_naming(out.error(), staging));
 
   // A checksum mismatch shows only on the last read, after all bytes were written: the staging
-  // file is abandoned then, and the target keeps what it had.
+  // file is abandoned then, and the target keeps what it had. The archive's texts stay as they
+  // are; a failure of the staging file names it.
   auto abandon = [&](std::string error) -> Result<platform::FileIdentity> {
     (void)out->close();
     (void)platform::remove_file(staging);
     return fail(std::move(error));
   };
+  auto abandon_naming_it = [&](const std::string& error) {
+    return abandon(platform::error_naming(error, staging));
+  };
   // The replaced file's permission bits, so that an executable of the game stays executable
   // and a read-only file stays read-only. Given through the descriptor, no name can lead them
   // to another file; earlier entries with this target are through already.
   if (std::optional<uint32_t> kept = platform::permission_bits_to_keep(job.target)) {
-    if (Result<void> set = out->set_permissions(*kept); !set) return abandon(set.error());
+    if (Result<void> set = out->set_permissions(*kept); !set) return abandon_naming_it(set.error());
   }
   while (true) {
     if (stop.load(std::memory_order_relaxed)) return abandon("stopped");
@@ -62,12 +67,13 @@ Result<platform::FileIdentity> write_staging_file(platform::ZipArchive& archive,
     if (!count) return abandon(count.error());
     if (*count == 0) break;
     if (Result<void> written = out->write_all(std::string_view(buffer.data(), *count)); !written) {
-      return abandon(written.error());
+      return abandon_naming_it(written.error());
     }
   }
   // On disk before its rename, by the worker that wrote it, so the flushes run on every core.
-  if (Result<void> flushed = out->flush_to_disk(); !flushed) return abandon(flushed.error());
-  if (Result<void> closed = out->close(); !closed) return abandon(closed.error());
+  if (Result<void> flushed = out->flush_to_disk(); !flushed)
+    return abandon_naming_it(flushed.error());
+  if (Result<void> closed = out->close(); !closed) return abandon_naming_it(closed.error());
   return out->identity();
 }
 

@@ -48,7 +48,8 @@ struct StagingJob {
 // The file gets the permission bits of the regular file at the job's target, through its own
 // descriptor before its first byte (on Windows the target's read-only mark, through its
 // handle), else the recorded ones. Gives the identity of the file written. A failure removes
-// the staging file; `stop` is looked at between reads.
+// the staging file; one of the staging file itself names it after the system's text, one of
+// the archive gives the archive reader's text. `stop` is looked at between reads.
 Result<platform::FileIdentity> write_staging_file(platform::ZipArchive& archive,
                                                   const StagingJob& job, std::vector<char>& buffer,
                                                   const std::atomic<bool>& stop);

@@ -14,7 +14,8 @@ namespace vellomar {
 
 class WrittenFileSystems {
  public:
-  // Notes the file system that holds `folder`, which received a rename or a new folder.
+  // Notes the file system that holds `folder`, which received a rename or a new folder. A
+  // failure names the folder after the system's text.
   Result<void> add(const std::filesystem::path& folder);
 
   // Flushes each noted file system once, through the first folder noted on it.

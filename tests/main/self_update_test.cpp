@@ -180,6 +180,12 @@ TEST_F(SelfUpdate, AFailedUpdateLeavesTheRunningLauncherInPlace) {
          return "Cannot create " + (setup.bin / ".vellomar-launcher.download.tmp").string() + ": " +
                 testing::is_a_directory_text();
        }},
+      {"a folder stands at the new build's name", "/good.json",
+       [](const LauncherSetup& setup) -> std::optional<std::string> {
+         std::filesystem::create_directory(setup.bin / ".vellomar-launcher.new");
+         return "Rename failed: " + testing::is_a_directory_text() + ": " +
+                (setup.bin / ".vellomar-launcher.new").string();
+       }},
       {"the launcher's folder is read-only", "/good.json",
        [](const LauncherSetup& setup) -> std::optional<std::string> {
          std::filesystem::permissions(setup.bin, std::filesystem::perms::owner_write,

@@ -3,12 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <regex>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "main/update_scenario.h"
+#include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_fixtures.h"
+
+#if defined(_WIN32)
+#include "support/held_files.h"
+#else
+#include "support/unprivileged.h"
+#endif
 
 namespace vellomar {
 namespace {
@@ -226,6 +241,103 @@ TEST(UpdateOnly, AFailureEndsWithOneUpdateFailedLineAndKeepsThePreviousRuntime) 
   }
 }
 
+// A failing file operation of an update ends the line with the file it was on, after the
+// system's text (for a rename or a whole-file write, the name being written): a game folder's
+// bin that the updating user may not write in (read-only, or another user's), a read-only
+// record, a folder at the record's name, and on Windows a record another program holds open.
+// A record that was there keeps its contents.
+TEST(UpdateOnly, AFailingFileOperationNamesItsFile) {
+  testing::ServedRelease release(zip_fixtures_dir() / "runtime_zip.zip");
+  const std::string previous = runtime_state_text("1.0.0", "aa");
+  std::vector<std::shared_ptr<void>> held;
+  using Game = const std::filesystem::path&;
+  struct Case {
+    const char* what;
+    // Sets the game folder up and gives the file the failure names, or nothing when this
+    // machine cannot produce the fault.
+    std::function<std::optional<std::filesystem::path>(Game game)> arrange;
+    std::string error;          // the system's text
+    bool unprivileged = false;  // run as the nobody user, to whom permissions apply
+  };
+  std::vector<Case> cases = {
+      {"the record is read-only",
+       [](Game game) -> std::optional<std::filesystem::path> {
+         EXPECT_TRUE(platform::set_read_only(game / ".vellomar-runtime.json", true));
+         return game / ".vellomar-runtime.json";
+       },
+       testing::access_denied_text()},
+      {"a folder stands at the record's name",
+       [](Game game) -> std::optional<std::filesystem::path> {
+         std::filesystem::remove(game / ".vellomar-runtime.json");
+         std::filesystem::create_directory(game / ".vellomar-runtime.json");
+         return game / ".vellomar-runtime.json";
+       },
+       testing::is_a_directory_text()},
+  };
+#if defined(_WIN32)
+  cases.push_back({"another program holds the record open",
+                   [&](Game game) -> std::optional<std::filesystem::path> {
+                     held.push_back(
+                         std::make_shared<testing::FileHeldOpen>(game / ".vellomar-runtime.json"));
+                     return game / ".vellomar-runtime.json";
+                   },
+                   testing::access_denied_text()});
+#else
+  // The first file of the archive in bin is bin/game.dll, written first as bin/game.new.tmp.
+  const uid_t nobody = 65534;
+  const bool root = ::geteuid() == 0;
+  cases.push_back({"the game's bin is read-only",
+                   [&](Game game) -> std::optional<std::filesystem::path> {
+                     std::filesystem::create_directory(game / "bin");
+                     if (root) {
+                       EXPECT_EQ(::chown((game / "bin").c_str(), nobody, nobody), 0);
+                     }
+                     std::filesystem::permissions(game / "bin", std::filesystem::perms(0555));
+                     return game / "bin" / "game.new.tmp";
+                   },
+                   "Permission denied (os error 13)", true});
+  cases.push_back({"the game's bin is another user's",
+                   [&](Game game) -> std::optional<std::filesystem::path> {
+                     if (!root) return std::nullopt;  // only root can make one
+                     std::filesystem::create_directory(game / "bin");
+                     return game / "bin" / "game.new.tmp";
+                   },
+                   "Permission denied (os error 13)", true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherSetup setup(release.manifest_url());
+    write_text(setup.game / ".vellomar-runtime.json", previous);
+#if !defined(_WIN32)
+    if (c.unprivileged && root) {
+      // The game folder and its record are the nobody user's, who can reach the launcher.
+      std::filesystem::permissions(setup.dir.path(), std::filesystem::perms(0755));
+      for (const std::filesystem::path& path : {setup.game, setup.game / ".vellomar-runtime.json"})
+        ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    }
+#endif
+    std::optional<std::filesystem::path> named = c.arrange(setup.game);
+    if (!named) continue;
+
+    auto update = [&] {
+      ProgramRun run = setup.run({"--update-only"});
+      std::vector<std::string> lines = lines_of(run.err);
+      return std::to_string(run.exit_code) + " " + (lines.empty() ? run.err : lines.back());
+    };
+#if defined(_WIN32)
+    std::string outcome = update();
+#else
+    std::string outcome = c.unprivileged ? testing::run_without_privileges(update) : update();
+#endif
+    held.clear();
+    EXPECT_EQ(outcome, "1 [vellomar] Update failed: " + c.error + ": " +
+                           platform::path_display_text(*named));
+    if (std::filesystem::is_regular_file(setup.game / ".vellomar-runtime.json")) {
+      EXPECT_EQ(read_text(setup.game / ".vellomar-runtime.json"), previous);
+    }
+  }
+}
+
 // The game folder on a file system too small for the runtime: the failed download gives back
 // all the space it took, so the game, started next, can still write its saves.
 TEST(UpdateOnly, ADownloadThatFillsTheDiskGivesItsSpaceBack) {
@@ -257,7 +369,8 @@ TEST(UpdateOnly, ADownloadThatFillsTheDiskGivesItsSpaceBack) {
   std::vector<std::string> lines = lines_of(run.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(),
-            "[vellomar] Update failed: Write error: No space left on device (os error 28)");
+            "[vellomar] Update failed: Write error: No space left on device (os error 28): " +
+                (setup.game / ".vellomar-runtime-update.download.tmp").string());
   EXPECT_EQ(std::filesystem::space(setup.game).available, free_before);
   // The update's lock file is empty: it takes no space.
   EXPECT_EQ(testing::names_in(setup.game),

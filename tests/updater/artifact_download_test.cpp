@@ -173,7 +173,8 @@ TEST_F(DownloadArtifact, AFailedWriteEndsTheDownloadWhileTheServerStillSends) {
     return text;
   });
   // Reported are only the chunks that went into the file whole; the partial file is gone.
-  EXPECT_EQ(outcome, "Write error: File too large (os error 27) 65536 131072 196608");
+  EXPECT_EQ(outcome, "Write error: File too large (os error 27): " +
+                         (game / "runtime.download.tmp").string() + " 65536 131072 196608");
   EXPECT_EQ(testing::names_in(game.path()), std::vector<std::string>{});
 #endif
 }
@@ -363,7 +364,8 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   Result<void> no_folder =
       closed(download_artifact(url, game / "plain-file" / "runtime.zip", "", nullptr));
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
+  EXPECT_EQ(no_folder.error(),
+            testing::not_a_directory_text() + ": " + (game / "plain-file").string());
 
   std::filesystem::create_directory(game / "blocked.download.tmp");
   Result<void> no_temporary = closed(download_artifact(url, game / "blocked.zip", "", nullptr));
@@ -374,7 +376,8 @@ TEST_F(DownloadArtifact, FileSystemFailuresKeepTheirPrefixes) {
   write_text(game / "taken" / "inside", "a folder where the file should go");
   Result<void> no_rename = closed(download_artifact(url, game / "taken", "", nullptr));
   ASSERT_FALSE(no_rename);
-  EXPECT_EQ(no_rename.error(), "Rename failed: " + testing::is_a_directory_text());
+  EXPECT_EQ(no_rename.error(),
+            "Rename failed: " + testing::is_a_directory_text() + ": " + (game / "taken").string());
   EXPECT_FALSE(std::filesystem::exists(game / "taken.download.tmp"));
 }
 

@@ -249,7 +249,8 @@ TEST(SwapLauncherExecutable, AFailedBackupMoveTouchesNothing) {
   Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.error(),
-            "Failed staging running launcher backup: " + testing::is_a_directory_text());
+            "Failed staging running launcher backup: " + testing::is_a_directory_text() + ": " +
+                platform::path_display_text(dir / "launcher.old.exe"));
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(read_text(new_build), "new build");
 }
@@ -264,7 +265,10 @@ TEST(SwapLauncherExecutable, AFailedInstallMoveBringsTheRunningBuildBack) {
   std::filesystem::rename(dir / ".vellomar-launcher.new", elsewhere / "moved");
   Result<void> swapped = swap_launcher_executable(build, executable);
   ASSERT_FALSE(swapped);
-  EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text());
+  // The new build's name is looked at before its rename: it is the file named.
+  EXPECT_EQ(swapped.error(), "Failed installing updated launcher: " + testing::not_found_text() +
+                                 ": " +
+                                 platform::path_display_text(dir / ".vellomar-launcher.new"));
   EXPECT_EQ(read_text(executable), "running build");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.exe"});
 }

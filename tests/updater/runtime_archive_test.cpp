@@ -421,15 +421,18 @@ TEST(ExtractRuntimeArchive, NamesWindowsRefusesAreSkippedOnEverySystem) {
 TEST(ExtractRuntimeArchive, NamesThatAreNotTextAreWrittenUnderTheirExactNames) {
   Installation install("odd_names.zip");
   Result<void> result = install.extract();
+  std::filesystem::path folder = install.game / platform::path_from_utf8("odd\xED\xA0\x80");
   if (!testing::lone_surrogate_names_work()) {
-    // Wine cannot store such a name: the run ends with the system's refusal, not a throw.
+    // Wine cannot store such a name: the run ends with the system's refusal, not a throw,
+    // naming the folder in its display form.
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), testing::not_found_text());
+    EXPECT_EQ(result.error(),
+              testing::not_found_text() + ": " + platform::path_display_text(folder));
+    EXPECT_NE(result.error().find("odd\uFFFD"), std::string::npos) << result.error();
     EXPECT_TRUE(std::filesystem::exists(install.archive));
     return;
   }
   ASSERT_TRUE(result) << result.error();
-  std::filesystem::path folder = install.game / platform::path_from_utf8("odd\xED\xA0\x80");
   EXPECT_EQ(read_text(folder / "inside.txt"), "first");
   EXPECT_EQ(read_text(install.game / platform::path_from_utf8("odd\xED\xA0\x80.txt")), "second");
   EXPECT_EQ(read_text(install.game / "plain.txt"), "third");
@@ -561,7 +564,8 @@ TEST(ExtractRuntimeArchive, AMissingArchiveGivesTheSystemsText) {
   RecordingSink sink;
   Result<void> result = extract_runtime_archive(root / kArchiveName, root.path(), sink);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), testing::not_found_text());
+  EXPECT_EQ(result.error(),
+            testing::not_found_text() + ": " + platform::path_display_text(root / kArchiveName));
   expect_fractions(sink.fractions(), {0.78f});
 }
 
@@ -570,7 +574,9 @@ TEST(ExtractRuntimeArchive, AFolderInTheWayOfAFileEndsTheRun) {
   write_text(install.game / "Burnout_PC.exe" / "inside.txt", "kept");
   Result<void> result = install.extract();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), testing::is_a_directory_text());
+  // The rename names the name it was writing.
+  EXPECT_EQ(result.error(), testing::is_a_directory_text() + ": " +
+                                platform::path_display_text(install.game / "Burnout_PC.exe"));
   EXPECT_EQ(read_text(install.game / "Burnout_PC.exe" / "inside.txt"), "kept");
   EXPECT_TRUE(std::filesystem::exists(install.archive));
   EXPECT_FALSE(std::filesystem::exists(install.game / "bin"));
@@ -714,7 +720,8 @@ TEST(ExtractRuntimeArchive, AFileInsideAnEarlierFileFailsWithoutAStrayFolder) {
   Installation install("file_then_inside.zip");
   Result<void> result = install.extract();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), testing::not_a_directory_text());
+  EXPECT_EQ(result.error(), testing::not_a_directory_text() + ": " +
+                                platform::path_display_text(install.game / "x"));
   std::map<std::string, std::string> tree = tree_of(install.root.path());
   std::map<std::string, std::string> expected = {
       {"game", kFolder},

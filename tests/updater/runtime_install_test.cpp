@@ -275,7 +275,8 @@ TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports
   Result<void> unrecorded =
       install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""), game.path(), sink);
   ASSERT_FALSE(unrecorded);
-  EXPECT_EQ(unrecorded.error(), testing::is_a_directory_text());
+  EXPECT_EQ(unrecorded.error(), testing::is_a_directory_text() + ": " +
+                                    platform::path_display_text(game / ".vellomar-runtime.json"));
   EXPECT_EQ(sink.reports.back(), std::make_pair(kExtracting, 0.78f));
 
   // The game folder cannot be made: nothing is reported at all.
@@ -284,7 +285,8 @@ TEST_F(InstallRuntimeUpdate, AFailureKeepsThePreviousStateFileAndStopsTheReports
   Result<void> no_folder = install_runtime_update(runtime_artifact(server().url("/empty.zip"), ""),
                                                   game / "plain-file" / "game", silent);
   ASSERT_FALSE(no_folder);
-  EXPECT_EQ(no_folder.error(), testing::not_a_directory_text());
+  EXPECT_EQ(no_folder.error(), testing::not_a_directory_text() + ": " +
+                                   platform::path_display_text(game / "plain-file" / "game"));
   EXPECT_TRUE(silent.reports.empty());
 }
 

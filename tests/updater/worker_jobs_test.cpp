@@ -122,7 +122,8 @@ TEST(RuntimeUpdateWorker, AFailureStillEndsWithTheFinalMessage) {
   ASSERT_EQ(messages.size(), 1u);
   const RuntimeDone* done = std::get_if<RuntimeDone>(&messages.back());
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->result.error(), testing::not_a_directory_text());
+  EXPECT_EQ(done->result.error(),
+            testing::not_a_directory_text() + ": " + (root / "file" / "g").string());
 
   // The download fails after the first report.
   messages = messages_of(run_runtime_update_worker,
