@@ -28,7 +28,7 @@
 # round, and gives one ratio per peer (launcher time divided by the peer's time in the same
 # round); the summary shows the median, minimum and maximum of those ratios per peer. After
 # each round the launcher's installation is compared byte for byte with every peer's (diff -r,
-# its state file aside). The launcher's peak resident memory comes from GNU time, and the load
+# its state file and update lock aside). The launcher's peak resident memory comes from GNU time, and the load
 # average is printed before and after each size so that a busy machine shows in the figures.
 # What it shares with windows_update_bench.sh (archives, server, timed runs) is in
 # update_bench_common.sh.
@@ -204,7 +204,8 @@ for size in "${archives[@]}"; do
     [ -n "$expected_failure" ] || [ -f "$work/side/launcher/game/.vellomar-runtime.json" ] ||
       { echo "the launcher left no .vellomar-runtime.json" >&2; exit 1; }
     for peer in "${peers[@]}"; do
-      if ! diff -rq -x .vellomar-runtime.json "$work/side/launcher/game" "$work/side/$peer/game" >&2; then
+      if ! diff -rq -x .vellomar-runtime.json -x .vellomar-runtime-update.lock \
+        "$work/side/launcher/game" "$work/side/$peer/game" >&2; then
         echo "the launcher's installation differs from the $peer peer's" >&2
         exit 1
       fi
