@@ -15,10 +15,6 @@ FileIdentity identity_in(const struct stat& info) {
 
 }  // namespace
 
-std::string replaced_meanwhile_text(const std::filesystem::path& path) {
-  return path_display_text(path) + " was replaced meanwhile";
-}
-
 Result<FileIdentity> identity_of_descriptor(int descriptor) {
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return fail(last_os_error_text());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "platform/utf8_path.h"
 
 namespace vellomar::platform {
 
@@ -21,7 +22,9 @@ struct FileIdentity {
 };
 
 // "{path} was replaced meanwhile", the path as messages show it.
-std::string replaced_meanwhile_text(const std::filesystem::path& path);
+inline std::string replaced_meanwhile_text(const std::filesystem::path& path) {
+  return path_display_text(path) + " was replaced meanwhile";
+}
 
 // The identity of the file open through a C runtime descriptor.
 Result<FileIdentity> identity_of_descriptor(int descriptor);

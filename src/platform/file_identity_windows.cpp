@@ -10,10 +10,6 @@
 
 namespace vellomar::platform {
 
-std::string replaced_meanwhile_text(const std::filesystem::path& path) {
-  return path_display_text(path) + " was replaced meanwhile";
-}
-
 Result<FileIdentity> identity_of_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return fail(last_os_error_text());

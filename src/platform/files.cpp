@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "platform/descriptor_io.h"
-#include "platform/durable_storage.h"
 #include "platform/mode_change.h"
 #include "platform/os_error.h"
+#include "platform/program_rename.h"
 #include "platform/temporary_file.h"
 
 namespace vellomar::platform {
@@ -54,9 +54,7 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (is_read_only(to) && !platform::is_directory(to)) return fail(os_error_text(EACCES));
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
-  note_durable_step(DurableStep::kRenamed, from, to);
-  return {};
+  return rename_over_program(from, to);
 }
 
 Result<void> replace_read_only_file(const std::filesystem::path& from,
@@ -65,9 +63,8 @@ Result<void> replace_read_only_file(const std::filesystem::path& from,
   if (!is_read_only(from)) {
     if (Result<void> marked = set_read_only(from, true); !marked) return marked;
   }
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
-  note_durable_step(DurableStep::kRenamed, from, to);
-  return {};
+  // A POSIX rename asks nothing of the file it replaces, its mode included.
+  return rename_over_program(from, to);
 }
 
 void restore_read_only_mark_after_kill(const std::filesystem::path&, const std::filesystem::path&) {

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/durable_storage.h"
 #include "platform/handle_io_windows.h"
 #include "platform/os_error.h"
+#include "platform/program_rename.h"
 
 namespace vellomar::platform {
 namespace {
@@ -56,11 +56,7 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
 Result<void> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (is_read_only(to) && !platform::is_directory(to))
     return fail(os_error_text(ERROR_ACCESS_DENIED));
-  if (!::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail(last_os_error_text());
-  note_durable_step(DurableStep::kRenamed, from, to);
-  return {};
+  return rename_over_program(from, to);
 }
 
 Result<void> replace_read_only_file(const std::filesystem::path& from,

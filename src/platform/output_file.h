@@ -70,6 +70,11 @@ class OutputFile {
   Result<void> rename_replace(const std::filesystem::path& to);
   Result<void> rename_over_program(const std::filesystem::path& to);
 
+  // Closes the file and removes it from its name, for a file that is not to be kept: only
+  // while the name still holds it, so a file another program put there meanwhile stays.
+  // Failures are ignored, as clean-ups' are.
+  void discard();
+
  private:
 #if defined(_WIN32)
   OutputFile(void* handle, std::filesystem::path path, FileIdentity identity)

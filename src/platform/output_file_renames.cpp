@@ -22,4 +22,12 @@ Result<void> OutputFile::rename_over_program(const std::filesystem::path& to) {
   return {};
 }
 
+void OutputFile::discard() {
+  // Looked at while the file is open, so that its identity is still its own; closed before the
+  // removal, as Windows removes no file that is open.
+  bool still_named = static_cast<bool>(check_name_holds(path_, identity_));
+  (void)close();
+  if (still_named) (void)remove_file(path_);
+}
+
 }  // namespace vellomar::platform

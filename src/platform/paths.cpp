@@ -23,20 +23,12 @@ Result<std::filesystem::path> current_directory() {
   return path;
 }
 
-bool fits_path_limit(const std::filesystem::path& path) {
-  return path.native().size() <= longest_path();
-}
-
 size_t longest_path() {
   return PATH_MAX - 1;
 }
 
 size_t longest_name() {
   return NAME_MAX;
-}
-
-bool fits_name_limit(const std::filesystem::path& name) {
-  return name.native().size() <= longest_name();
 }
 
 std::filesystem::path name_start(const std::filesystem::path& name, size_t units) {

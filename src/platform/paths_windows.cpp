@@ -50,20 +50,12 @@ Result<std::filesystem::path> current_directory() {
   return std::filesystem::path(buffer);
 }
 
-bool fits_path_limit(const std::filesystem::path& path) {
-  return path.native().size() <= longest_path();
-}
-
 size_t longest_path() {
   return MAX_PATH - 1;
 }
 
 size_t longest_name() {
   return 255;
-}
-
-bool fits_name_limit(const std::filesystem::path& name) {
-  return name.native().size() <= longest_name();
 }
 
 std::filesystem::path name_start(const std::filesystem::path& name, size_t units) {

@@ -6,7 +6,6 @@
 
 #include "base/decimal.h"
 #include "base/text.h"
-#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/output_file.h"
@@ -56,26 +55,19 @@ uint64_t announced_total(const platform::HttpResponse& response) {
 }
 
 // The temporary file of a download that ends in any other way than its rename: it is never
-// resumed, and it would keep space the game may need. Closed first, as Windows deletes no
-// open file; a removal that fails is ignored.
+// resumed, and it would keep space the game may need.
 class PartialDownload {
  public:
-  PartialDownload(platform::OutputFile& file, const std::filesystem::path& path)
-      : file_(file), path_(path) {}
+  explicit PartialDownload(platform::OutputFile& file) : file_(file) {}
   PartialDownload(const PartialDownload&) = delete;
   PartialDownload& operator=(const PartialDownload&) = delete;
   ~PartialDownload() {
-    if (kept_) return;
-    // Only the file this download wrote goes: another program's file put at its name stays.
-    bool written_there = static_cast<bool>(platform::check_name_holds(path_, file_.identity()));
-    (void)file_.close();
-    if (written_there) (void)platform::remove_file(path_);
+    if (!kept_) file_.discard();
   }
   void keep() { kept_ = true; }
 
  private:
   platform::OutputFile& file_;
-  const std::filesystem::path& path_;
   bool kept_ = false;
 };
 
@@ -124,7 +116,7 @@ Result<platform::OutputFile> download_artifact(std::string_view url,
     return fail("Cannot create " + platform::path_display_text(temporary) + ": " + file.error());
   // Declared after the file and before the pipeline: it acts once the pipeline's thread has
   // let go of the file.
-  PartialDownload partial(*file, temporary);
+  PartialDownload partial(*file);
 
   Result<platform::Sha256> digest = platform::Sha256::create();
   if (!digest) return fail(digest.error());

@@ -1,8 +1,6 @@
 #include "updater/launcher_install.h"
 
-#include "platform/file_identity.h"
 #include "platform/file_permissions.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/utf8_path.h"
 #include "updater/artifact_download.h"
@@ -47,8 +45,7 @@ Result<std::filesystem::path> install_launcher_update(const ArtifactInfo& artifa
   // A manifest entry without a digest takes whatever the server sends, an error page
   // included: in the launcher's place, that would fail this start and every later one.
   if (Result<void> runnable = check_launcher_build(build); !runnable) {
-    if (platform::check_name_holds(build.path(), build.identity()))
-      (void)platform::remove_file(build.path());
+    build.discard();
     return fail("Failed preparing updated launcher: " + runnable.error());
   }
   // The download is a plain data file; swapped in as it is, the launcher could not be started
