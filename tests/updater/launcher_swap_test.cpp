@@ -115,18 +115,32 @@ TEST(SwapLauncherExecutable, NeverLeavesTheExecutableNameEmpty) {
 }
 
 #if !defined(_WIN32)
-// Where no link can be made for the backup, the running build is moved aside instead. Linux
-// refuses a link to another user's file that the caller may neither read nor write.
-TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
-  if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n")
-    GTEST_SKIP() << "needs root and protected hard links to have a link refused";
+// A running build owned by root, swapped by another user, whom Linux refuses a link to a file
+// of someone else's (protected hard links).
+class SwapWithoutLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n")
+      GTEST_SKIP() << "needs root and protected hard links to have a link refused";
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    write_text(executable, "running build");
+  }
+
+  // The new build, written and still open, as the download leaves it.
+  platform::OutputFile build_with_running_mode(std::filesystem::perms mode) {
+    std::filesystem::permissions(executable, mode);
+    return written_build(dir / ".vellomar-launcher.new", "new build");
+  }
+
   TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  auto executable = dir / "launcher.exe";
-  auto new_build = dir / ".vellomar-launcher.new";
-  write_text(executable, "running build");
-  std::filesystem::permissions(executable, std::filesystem::perms(0711));
-  platform::OutputFile build = written_build(new_build, "new build");
+  std::filesystem::path executable = dir / "launcher.exe";
+  std::filesystem::path backup = dir / "launcher.old.exe";
+};
+
+// Where no link can be made for the backup and the caller may not read the running build, it
+// is moved aside instead.
+TEST_F(SwapWithoutLinks, MovesTheBuildAsideWhereNoLinkCanBeMade) {
+  platform::OutputFile build = build_with_running_mode(std::filesystem::perms(0711));
 
   std::string outcome = testing::run_without_privileges([&] {
     testing::DurableStepLog log;
@@ -137,7 +151,7 @@ TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
   });
   EXPECT_EQ(outcome, "moved");
   EXPECT_EQ(read_text(executable), "new build");
-  EXPECT_EQ(read_text(dir / "launcher.old.exe"), "running build");
+  EXPECT_EQ(read_text(backup), "running build");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.exe", "launcher.old.exe"}));
 }
 
@@ -145,17 +159,8 @@ TEST(SwapLauncherExecutable, MovesTheBuildAsideWhereNoLinkCanBeMade) {
 // flushed under a temporary name and renamed into place, and the new build replaces the
 // executable in one rename: its name is never empty. The copy keeps the build's mode, here a
 // read-only one, which the rename over the executable's name does not ask to write.
-TEST(SwapLauncherExecutable, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
-  if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n")
-    GTEST_SKIP() << "needs root and protected hard links to have a link refused";
-  TempDir dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  auto executable = dir / "launcher.exe";
-  auto new_build = dir / ".vellomar-launcher.new";
-  auto backup = dir / "launcher.old.exe";
-  write_text(executable, "running build");
-  std::filesystem::permissions(executable, std::filesystem::perms(0555));
-  platform::OutputFile build = written_build(new_build, "new build");
+TEST_F(SwapWithoutLinks, CopiesTheBuildForItsBackupWhereNoLinkCanBeMade) {
+  platform::OutputFile build = build_with_running_mode(std::filesystem::perms(0555));
 
   // Run as another user, who may read the root-owned build but not link it.
   std::string outcome = testing::run_without_privileges([&] {
